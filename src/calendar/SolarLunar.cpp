@@ -1,0 +1,692 @@
+#include "SolarLunar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// Tables
+
+const std::int32_t TSolarLunar::TermOffsets[25] = {
+    0,      21355,  42843,  64498,  86335,  108366, 130578, 152958, 175471,
+    198077, 220728, 243370, 265955, 288432, 310767, 332928, 354903, 376685,
+    398290, 419736, 441060, 462295, 483493, 504693, 525949};
+
+const char *const TSolarLunar::TermNames[25] = {
+    "입춘", "우수", "경칩", "춘분", "청명", "곡우", "입하", "소만", "망종",
+    "하지", "소서", "대서", "입추", "처서", "백로", "추분", "한로", "상강",
+    "입동", "소설", "대설", "동지", "소한", "대한", "입춘"};
+
+const char *const TSolarLunar::WeekDayNames[7] = {
+    "일요일", "월요일", "화요일", "수요일", "목요일", "금요일", "토요일"};
+
+const char *const TSolarLunar::MansionNames[28] = {
+    "角", "亢", "저", "房", "心", "尾", "箕", "斗", "牛", "女",
+    "虛", "危", "室", "壁", "奎", "누", "胃", "昴", "畢", "자",
+    "參", "井", "鬼", "柳", "星", "張", "翼", "진"};
+
+namespace {
+
+const char *const kStems[10] = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "癸"};
+const char *const kBranches[12] = {"子", "丑", "寅", "卯", "辰", "巳",
+                                   "午", "未", "申", "酉", "戌", "亥"};
+
+constexpr SlDate kTheoryEpoch{1995, 12, 31}; // x = 0 is 09:00 local on this day
+constexpr SlDate kDayEpoch{1996, 2, 4};      // 辛未, a Sunday, mansion 昴
+constexpr long double kHourStep = 0.04166666666L;
+constexpr long double kMinuteStep = 0.000694444L;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::int64_t floorMod(std::int64_t a, std::int64_t b)
+{
+    return a - floorDiv(a, b) * b;
+}
+
+bool isLeapYear(std::int64_t y)
+{
+    // Truncated remainders; divisibility does not depend on the sign.
+    int feb = 28;
+    if (y % 4 == 0)
+        ++feb;
+    if (y % 100 == 0)
+        --feb;
+    if (y % 400 == 0)
+        ++feb;
+    if (y % 4000 == 0)
+        --feb;
+    return feb == 29;
+}
+
+// Leap years in [0, n] minus those in [0, -1]; a closed form of the year sums.
+std::int64_t leapYearsUpTo(std::int64_t n)
+{
+    return floorDiv(n, 4) - floorDiv(n, 100) + floorDiv(n, 400) - floorDiv(n, 4000);
+}
+
+// Day number of 1 January minus one, counted from year 0.
+std::int64_t yearStart(std::int64_t y)
+{
+    return 365 * y + leapYearsUpTo(y - 1);
+}
+
+std::int64_t dayNumber(std::int32_t y, std::int32_t m, std::int32_t d)
+{
+    return yearStart(y) + TSolarLunar::DayOfYear(y, m, d);
+}
+
+std::int64_t minuteNumber(const SlInstant &t)
+{
+    return dayNumber(t.year, t.month, t.day) * 1440 + t.hour * 60 + t.minute;
+}
+
+SlInstant instantFromMinuteNumber(std::int64_t minutes)
+{
+    const std::int64_t days = floorDiv(minutes, 1440);
+    const std::int64_t inDay = minutes - days * 1440;
+    // Year estimate from the mean year, then corrected.
+    std::int64_t y = floorDiv(days * 10000, 3652425);
+    while (days <= yearStart(y))
+        --y;
+    while (days > yearStart(y + 1))
+        ++y;
+    std::int64_t doy = days - yearStart(y);
+    int m = 1;
+    for (; m < 12; ++m) {
+        const int len = TSolarLunar::MonthLength(static_cast<std::int32_t>(y), m);
+        if (doy <= len)
+            break;
+        doy -= len;
+    }
+    SlInstant t;
+    t.year = static_cast<std::int32_t>(y);
+    t.month = static_cast<std::int16_t>(m);
+    t.day = static_cast<std::int16_t>(doy);
+    t.hour = static_cast<std::int16_t>(inDay / 60);
+    t.minute = static_cast<std::int16_t>(inDay % 60);
+    return t;
+}
+
+SlInstant atTime(const SlDate &d, int hour, int minute)
+{
+    return {d.year, d.month, d.day, static_cast<std::int16_t>(hour),
+            static_cast<std::int16_t>(minute)};
+}
+
+bool sameMonthDay(const SlInstant &a, const SlInstant &b)
+{
+    return a.month == b.month && a.day == b.day;
+}
+
+// Minutes into the current term year (after the last 입춘), from m as in
+// SexagenaryIndices.
+std::int64_t minutesIntoTermYear(std::int64_t m)
+{
+    std::int64_t w = TSolarLunar::TropicalYear - (m % TSolarLunar::TropicalYear);
+    return floorMod(w, TSolarLunar::TropicalYear);
+}
+
+// ---------------------------------------------------------------------------
+// Elongation searches
+
+// Bound on |d elongation / d x| for the formula in MoonSunElongation: the
+// mean rates plus the amplitude times the rate of every periodic term give
+// 10.8 .. 13.6 degrees a day; 14 leaves room.
+constexpr long double kMaxRate = 14.0L;
+
+enum class Loop { WhileAbove, WhileBelow };
+
+struct Probe
+{
+    long double x;
+    long double e;
+};
+
+// True when every value within `spread` degrees of e, unwrapped, keeps the
+// loop running, so the step there need not be evaluated.
+bool surelyContinues(Loop loop, long double threshold, long double e, long double spread)
+{
+    const long double lo = e - spread;
+    const long double hi = e + spread;
+    if (loop == Loop::WhileAbove)
+        return lo > threshold && hi < 360.0L;
+    return lo >= 0.0L && hi < threshold;
+}
+
+// Steps p while the loop condition holds. Both modes visit the same x values
+// (added one step at a time, as a plain loop would) and stop at the same one.
+void runLoop(Probe &p, long double step, Loop loop, long double threshold,
+             TSolarLunar::Search mode)
+{
+    auto holds = [&](long double e) {
+        return loop == Loop::WhileAbove ? e > threshold : e < threshold;
+    };
+    if (mode == TSolarLunar::Search::Stepwise) {
+        while (holds(p.e)) {
+            p.x += step;
+            p.e = TSolarLunar::MoonSunElongation(p.x);
+        }
+        return;
+    }
+    while (holds(p.e)) {
+        const Probe known = p;
+        const long double margin = 1e-7L + std::fabs(known.x) * 1e-14L;
+        p.x += step;
+        while (surelyContinues(loop, threshold, known.e,
+                               kMaxRate * std::fabs(p.x - known.x) + margin))
+            p.x += step;
+        p.e = TSolarLunar::MoonSunElongation(p.x);
+    }
+}
+
+Probe probeAt(long double x)
+{
+    return {x, TSolarLunar::MoonSunElongation(x)};
+}
+
+struct NewMoons
+{
+    SlInstant newMoon;
+    SlInstant nextNewMoon;
+};
+
+NewMoons findNewMoons(const SlDate &d, TSolarLunar::Search mode)
+{
+    const Probe start = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(d, kTheoryEpoch)));
+
+    Probe back = start;
+    runLoop(back, -1.0L, Loop::WhileAbove, 13.5L, mode);
+    runLoop(back, -kHourStep, Loop::WhileAbove, 1.0L, mode);
+    runLoop(back, -kMinuteStep, Loop::WhileBelow, 359.99L, mode);
+
+    Probe ahead = start;
+    runLoop(ahead, 1.0L, Loop::WhileBelow, 346.5L, mode);
+    runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
+    runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
+
+    NewMoons r{TSolarLunar::TheoryTimeToInstant(back.x), TSolarLunar::TheoryTimeToInstant(ahead.x)};
+    if (r.nextNewMoon.month == d.month && r.nextNewMoon.day == d.day) {
+        // The moon is new later on d itself: that one opens this lunation.
+        r.newMoon = r.nextNewMoon;
+        runLoop(ahead, 1.0L, Loop::WhileBelow, 347.0L, mode);
+        runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
+        runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
+        r.nextNewMoon = TSolarLunar::TheoryTimeToInstant(ahead.x);
+    }
+    return r;
+}
+
+SlInstant findFullMoon(const SlInstant &newMoon, TSolarLunar::Search mode)
+{
+    Probe p = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(newMoon.date(), kTheoryEpoch) + 12));
+    runLoop(p, 1.0L, Loop::WhileBelow, 166.5L, mode);
+    runLoop(p, kHourStep, Loop::WhileBelow, 179.0L, mode);
+    runLoop(p, kMinuteStep, Loop::WhileBelow, 179.99L, mode);
+    return TSolarLunar::TheoryTimeToInstant(p.x);
+}
+
+SlLunarDate solarToLunar(const SlDate &d, TSolarLunar::Search mode, NewMoons *found)
+{
+    const NewMoons lu = findNewMoons(d, mode);
+    if (found)
+        *found = lu;
+    const SlInstant &n = lu.newMoon;
+    const SlInstant &n2 = lu.nextNewMoon;
+
+    SlLunarDate r;
+    r.day = static_cast<std::int16_t>(TSolarLunar::DaysBetween(d, n.date()) + 1);
+    const std::int64_t span = TSolarLunar::DaysBetween(n.date(), n2.date());
+    r.largeMonth = (span == 30 || span == -30);
+
+    const SlTerm p = TSolarLunar::SolarTermsOfMonth(n).principal;
+    const int k = p.index;
+    int k2 = k + 2;
+    if (k2 > 24)
+        k2 = 1;
+    std::int64_t gap = TSolarLunar::TermOffsets[k2] - TSolarLunar::TermOffsets[k];
+    if (gap < 0)
+        gap += TSolarLunar::TropicalYear;
+    const SlInstant p2 = TSolarLunar::InstantBefore(p.when, -gap);
+
+    auto inside = [&](const SlInstant &t) {
+        return (t.month == n.month && t.day >= n.day) || (t.month == n2.month && t.day < n2.day);
+    };
+    int month;
+    bool leap = false;
+    if (inside(p.when)) {
+        month = (k - 1) / 2 + 1;
+    } else if (inside(p2) || (n.month < p2.month && p2.month < n2.month)) {
+        month = (k2 - 1) / 2 + 1;
+    } else {
+        month = (k - 1) / 2 + 1;
+        leap = true;
+    }
+    std::int32_t year = n.year;
+    if (month == 12 && n.month == 1)
+        --year;
+
+    if ((month >= 1 && month <= 5) || month == 12 || (leap && month == 11)) {
+        // Check the number against the lunation before (two days before N).
+        const SlInstant before = TSolarLunar::InstantBefore(n, 2880);
+        const int q = solarToLunar(before.date(), mode, nullptr).month;
+        const int expected = month == 1 ? 12 : month - 1;
+        auto stepDown = [&] {
+            if (month == 1) {
+                month = 12;
+                --year;
+            } else {
+                --month;
+            }
+        };
+        if (q == expected) {
+            leap = false;
+        } else if (leap) {
+            if (q != month) {
+                stepDown();
+                leap = false;
+            }
+        } else if (q == month) {
+            leap = true;
+        } else {
+            stepDown();
+        }
+    }
+    r.year = year;
+    r.month = static_cast<std::int16_t>(month);
+    r.leap = leap;
+    return r;
+}
+
+// "Characters" of a UTF-8 text: code points.
+std::size_t charCount(const std::string &s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// Characters [first, first + count) (0-based) of a UTF-8 text.
+std::string charSlice(const std::string &s, std::size_t first, std::size_t count)
+{
+    std::size_t i = 0, ch = 0, begin = s.size();
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            continue;
+        if (ch == first)
+            begin = i;
+        if (ch == first + count)
+            return s.substr(begin, i - begin);
+        ++ch;
+    }
+    return begin < s.size() ? s.substr(begin) : std::string();
+}
+
+// Decimal integer with optional leading blanks and sign, like the
+// framework's integer conversion.
+int toInt(const std::string &s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    if (i == s.size())
+        throw SlConvertError("'" + s + "' is not a valid integer value");
+    int v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            throw SlConvertError("'" + s + "' is not a valid integer value");
+        v = v * 10 + (s[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+struct ParsedDate
+{
+    std::int32_t year;
+    int month;
+    int day;
+};
+
+ParsedDate parseDateText(const std::string &text)
+{
+    return {toInt(charSlice(text, 0, 4)), toInt(charSlice(text, 5, 2)), toInt(charSlice(text, 8, 2))};
+}
+
+std::string format(const char *fmt, long long v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+std::string termLine(const char *prefix, const SlTerm &t)
+{
+    const SlInstant &w = t.when;
+    return std::string(prefix) + TSolarLunar::TermNames[t.index] + " 양력" + format("%.4lld", w.year)
+           + "년 " + format("%.2lld", w.month) + "월 " + format("%.2lld", w.day) + "일 "
+           + format("%.2lld", w.hour) + "시 " + format("%.2lld", w.minute) + "분";
+}
+
+std::string moonLine(const char *prefix, const SlInstant &w)
+{
+    return std::string(prefix) + format("%.4lld", w.year) + "년 " + format("%.2lld", w.month) + "월 "
+           + format("%.2lld", w.day) + "일 " + format("%.2lld", w.hour) + "시 "
+           + format("%.2lld", w.minute) + "분 ";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Calendar arithmetic
+
+SlInstant TSolarLunar::TermEpoch()
+{
+    return {TermEpochYear, TermEpochMonth, TermEpochDay, TermEpochHour, TermEpochMinute};
+}
+
+int TSolarLunar::MonthLength(std::int32_t year, int month)
+{
+    switch (month) {
+    case 2:
+        return isLeapYear(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    default:
+        return 31;
+    }
+}
+
+int TSolarLunar::YearLength(std::int32_t year)
+{
+    return isLeapYear(year) ? 366 : 365;
+}
+
+std::int64_t TSolarLunar::DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    static constexpr int before[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    std::int64_t n = day;
+    if (month > 1) {
+        const std::int32_t whole = month - 1; // months summed
+        n += before[std::min<std::int32_t>(whole, 12)];
+        if (whole >= 2 && isLeapYear(year))
+            ++n;
+        if (whole > 12) // past December every month counts 31 days
+            n += static_cast<std::int64_t>(whole - 12) * 31;
+    }
+    return n;
+}
+
+std::int64_t TSolarLunar::DaysBetween(const SlDate &a, const SlDate &b)
+{
+    return dayNumber(a.year, a.month, a.day) - dayNumber(b.year, b.month, b.day);
+}
+
+std::int64_t TSolarLunar::MinutesBetween(const SlInstant &a, const SlInstant &b)
+{
+    return DaysBetween(a.date(), b.date()) * 1440 + (a.hour - b.hour) * 60 + (a.minute - b.minute);
+}
+
+SlInstant TSolarLunar::InstantBefore(const SlInstant &base, std::int64_t minutes)
+{
+    return instantFromMinuteNumber(minuteNumber(base) - minutes);
+}
+
+SlSexagenary TSolarLunar::SexagenaryIndices(const SlInstant &t)
+{
+    SlSexagenary r;
+    const std::int64_t m = MinutesBetween(TermEpoch(), t);
+    r.yearsBack = m / TropicalYear + (m >= 0 ? 1 : 0);
+    r.year = static_cast<int>(floorMod(12 - r.yearsBack % 60, 60));
+
+    const std::int64_t w = minutesIntoTermYear(m);
+    int p = 0;
+    for (int i = 0; i < 12; ++i)
+        if (TermOffsets[2 * i] <= w && w < TermOffsets[2 * i + 2])
+            p = i;
+    r.month = p + ((r.year % 10) % 5) * 12 + 2;
+    if (r.month >= 60)
+        r.month -= 60;
+
+    r.day = static_cast<int>(floorMod(7 - DaysBetween(kDayEpoch, t.date()) % 60, 60));
+
+    const int h = (t.hour * 60 + t.minute + 30) / 120; // 23:30 gives 12
+    int branch = h;
+    if (h >= 12) {
+        branch = 0;
+        r.day = r.day == 59 ? 0 : r.day + 1;
+    }
+    r.hour = branch + ((r.day % 10) % 5) * 12;
+    return r;
+}
+
+SlMonthTerms TSolarLunar::SolarTermsOfMonth(const SlInstant &t)
+{
+    const SlSexagenary s = SexagenaryIndices(t);
+    int l = (s.month % 12) - 2;
+    if (l < 0)
+        l += 12;
+    const std::int64_t m = MinutesBetween(TermEpoch(), t);
+    const std::int64_t w = minutesIntoTermYear(m);
+    auto term = [&](int k) {
+        return SlTerm{k, InstantBefore(TermEpoch(), m + w - TermOffsets[k])};
+    };
+    return {term(2 * l), term(2 * l + 1), term(2 * l + 2)};
+}
+
+// ---------------------------------------------------------------------------
+// Moon and sun
+
+long double TSolarLunar::NormalizeDegrees(long double x)
+{
+    const long double whole = std::trunc(x);
+    if (std::fabs(whole) < 9.2e18L)
+        x -= 360.0L * static_cast<long double>(static_cast<std::int64_t>(whole) / 360);
+    else
+        x = std::fmod(x, 360.0L);
+    while (x < 0.0L)
+        x += 360.0L;
+    while (x >= 360.0L)
+        x -= 360.0L;
+    return x;
+}
+
+long double TSolarLunar::MoonSunElongation(long double x)
+{
+    constexpr long double rad = 3.14159265358979323846264338327950288L / 180.0L;
+    const long double a = 0.98564736L * x + 278.956807L;
+    const long double b = a - (0.00004708L * x + 282.869498L);
+    const long double e = 13.17639648L * x + 27.836584L;
+    const long double f = e - (0.11140356L * x + 280.425774L);
+    const long double t = 2.0L * (e - (202.489407L - 0.05295377L * x));
+
+    // sin and cos of the three arguments give every term by the angle sums.
+    long double sb, cb, sf, cf, st, ct;
+    sincosl(b * rad, &sb, &cb);
+    sincosl(f * rad, &sf, &cf);
+    sincosl(t * rad, &st, &ct);
+    const long double s2b = 2.0L * sb * cb;
+    const long double s2f = 2.0L * sf * cf;
+    const long double s3f = sf * (3.0L - 4.0L * sf * sf);
+
+    const long double sun = NormalizeDegrees(a + 1.919L * sb + 0.02L * s2b);
+    const long double moon = NormalizeDegrees(
+        e + 5.068889L * sf + 0.146111L * s2f + 0.01L * s3f - 0.238056L * sb
+        - 0.087778L * (sb * cf + cb * sf) + 0.048889L * (sf * cb - cf * sb) - 0.129722L * st
+        - 0.011111L * (st * cf - ct * sf) - 0.012778L * (sf * ct + cf * st));
+    return NormalizeDegrees(moon - sun);
+}
+
+SlInstant TSolarLunar::TheoryTimeToInstant(long double x)
+{
+    const auto minutes = static_cast<std::int64_t>(std::trunc((x + 0.375L) * 1440.0L));
+    return InstantBefore(atTime(kTheoryEpoch, 0, 0), -minutes);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+SlLunation TSolarLunar::FindLunation(const SlDate &d, Search search)
+{
+    const NewMoons nm = findNewMoons(d, search);
+    return {nm.newMoon, findFullMoon(nm.newMoon, search), nm.nextNewMoon};
+}
+
+SlLunarDate TSolarLunar::SolarToLunar(const SlDate &d, Search search)
+{
+    return solarToLunar(d, search, nullptr);
+}
+
+SlDate TSolarLunar::LunarToSolar(std::int32_t year, int month, int day, bool leap, Search search)
+{
+    if (month < 1 || month > 12)
+        return {}; // no principal term to look up
+    const Search mode = search;
+    const SlInstant spring = SolarTermsOfMonth(SlInstant{year, 2, 15, 0, 0}).sectional.when;
+    const SlInstant principal = InstantBefore(spring, -TermOffsets[2 * month - 1]);
+    const NewMoons lu = findNewMoons(principal.date(), mode);
+
+    auto resultFrom = [&](const SlInstant &start) {
+        return InstantBefore(atTime(start.date(), 0, 0), 10 - static_cast<std::int64_t>(day) * 1440).date();
+    };
+    auto matches = [&](const SlLunarDate &l) { return l.year == year && l.month == month; };
+
+    if (matches(solarToLunar(lu.newMoon.date(), mode, nullptr))) {
+        if (leap && matches(solarToLunar(lu.nextNewMoon.date(), mode, nullptr)))
+            return resultFrom(lu.nextNewMoon); // the leap month follows the regular one
+        return resultFrom(lu.newMoon);
+    }
+    if (matches(solarToLunar(lu.nextNewMoon.date(), mode, nullptr)))
+        return resultFrom(lu.nextNewMoon);
+    return {};
+}
+
+int TSolarLunar::WeekDayIndex(const SlDate &d)
+{
+    return static_cast<int>(floorMod(DaysBetween(d, kDayEpoch) % 7, 7));
+}
+
+int TSolarLunar::MansionIndex(const SlDate &d)
+{
+    const int n = static_cast<int>(floorMod(DaysBetween(d, kDayEpoch) % 28, 28));
+    return n >= 11 ? n - 11 : n + 17;
+}
+
+std::string TSolarLunar::SexagenaryName(int index)
+{
+    const int i = static_cast<int>(floorMod(index, 60));
+    return std::string(kStems[i % 10]) + kBranches[i % 12];
+}
+
+std::string TSolarLunar::DateText(const SlDate &d)
+{
+    return format("%.4lld", d.year) + "-" + format("%.2lld", d.month) + "-" + format("%.2lld", d.day);
+}
+
+// ---------------------------------------------------------------------------
+// The component
+
+SlDate TSolarLunar::SystemToday()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, static_cast<std::int16_t>(local.tm_mon + 1),
+            static_cast<std::int16_t>(local.tm_mday)};
+}
+
+TSolarLunar::TSolarLunar(TodayFn today)
+    : m_today(today ? std::move(today) : TodayFn(SystemToday))
+{
+    setSolarDate(DateText(m_today()));
+}
+
+void TSolarLunar::setSolarDate(const std::string &text)
+{
+    if (charCount(text) != 10) {
+        m_lunarDate.clear();
+        return;
+    }
+    const ParsedDate p = parseDateText(text); // throws before anything changes
+    m_solarDate = text;
+    computeFromSolar({p.year, static_cast<std::int16_t>(p.month), static_cast<std::int16_t>(p.day)});
+    if (OnChange)
+        OnChange(*this);
+}
+
+void TSolarLunar::computeFromSolar(const SlDate &d)
+{
+    const Search mode = Search::Fast;
+    NewMoons nm;
+    const SlLunarDate l = solarToLunar(d, mode, &nm);
+    m_lunarDate = DateText({l.year, l.month, l.day});
+    m_intercalaryMoon = l.leap;
+    m_largeMonth = l.largeMonth;
+
+    m_weekDayStr = WeekDayNames[WeekDayIndex(d)];
+    m_s28DayStr = MansionNames[MansionIndex(d)];
+
+    // 23:25: after any term that falls during the day, before the 子 hour
+    // moves the day on.
+    const SlInstant evening = atTime(d, 23, 25);
+    const SlSexagenary s = SexagenaryIndices(evening);
+    const SlMonthTerms terms = SolarTermsOfMonth(evening);
+    m_zStr[0] = SexagenaryName(s.year) + "년 " + SexagenaryName(s.month) + "월 " + SexagenaryName(s.day) + "일";
+    m_zStr[1] = termLine("이번달 절입 : ", terms.sectional);
+    m_zStr[2] = termLine("이번달 중기 : ", terms.principal);
+    m_zStr[3] = termLine("다음달 절입 : ", terms.nextSectional);
+    m_zStr[4] = moonLine("이번달 합삭일시 : 양력 ", nm.newMoon);
+    m_zStr[5] = moonLine("이번달   망일시 : 양력 ", findFullMoon(nm.newMoon, mode));
+    m_zStr[6] = moonLine("다음달 합삭일시 : 양력 ", nm.nextNewMoon);
+}
+
+void TSolarLunar::setLunarDate(const std::string &text)
+{
+    if (charCount(text) != 10) {
+        m_solarDate.clear();
+        return;
+    }
+    const ParsedDate p = parseDateText(text);
+    m_lunarDate = text;
+    SlDate solar = LunarToSolar(p.year, p.month, p.day, m_intercalaryMoon);
+    setSolarDate(DateText(solar)); // a failed conversion gives 0000-00-00
+}
+
+void TSolarLunar::setIntercalaryMoon(bool leap)
+{
+    m_intercalaryMoon = leap;
+    const std::string current = m_lunarDate;
+    setLunarDate(current);
+}
+
+std::optional<std::string> TSolarLunar::ThisYearDate(const std::string &anniversary,
+                                                     const std::string &kind)
+{
+    const std::int32_t y = m_today().year;
+    const std::string monthDay = charSlice(anniversary, 4, 6);
+    const std::string year = format("%.4lld", y);
+    if (kind == "양")
+        return year + monthDay;
+    if (kind == "음") {
+        setLunarDate(year + monthDay);
+        if (m_solarDate > year + "-12-31")
+            setLunarDate(format("%.4lld", y - 1) + monthDay);
+        return m_solarDate;
+    }
+    return std::nullopt;
+}

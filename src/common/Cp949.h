@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Field sizes and message lengths count bytes of the Korean code page CP949.
+QByteArray ToCp949(const QString &s);
+QString FromCp949(const QByteArray &b);
+int Cp949Length(const QString &s);
+// The longest prefix of s that fits in maxBytes without splitting a character.
+QString Cp949Cut(const QString &s, int maxBytes);
+// Wansung (CP949) bytes to Johab bytes for the card devices' print lines.
+QByteArray ToJohab(const QByteArray &wansung);

@@ -1,0 +1,269 @@
+#include "Database.h"
+#include "common/Cp949.h"
+
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <cmath>
+
+namespace {
+QString engineMessage(const QSqlError &e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.text();
+    return QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(t);
+}
+
+QString label(const FieldDef &f)
+{
+    return f.caption.isEmpty() ? f.name : f.caption.simplified();
+}
+} // namespace
+
+Database::Database(const QString &connectionName)
+    : m_connection(connectionName + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::fileNameIn(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("Tamvo.sqlite"));
+}
+
+void Database::open(const QString &file)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(file);
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(engineMessage(e));
+    }
+    m_file = file;
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_depth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase Database::sql() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QSqlQuery Database::exec(const QString &sqlText, const QVariantList &params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(sqlText))
+        throw DbError(engineMessage(q.lastError()));
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw DbError(engineMessage(q.lastError()));
+    return q;
+}
+
+QVariant Database::scalar(const QString &sqlText, const QVariantList &params)
+{
+    QSqlQuery q = exec(sqlText, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QList<QSqlRecord> Database::records(const QString &sqlText, const QVariantList &params)
+{
+    QSqlQuery q = exec(sqlText, params);
+    QList<QSqlRecord> r;
+    while (q.next())
+        r << q.record();
+    return r;
+}
+
+QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values)
+{
+    QVariantMap out;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const FieldDef *f = t.field(it.key());
+        if (!f)
+            throw DbError(QStringLiteral("'%1' 자료에 '%2' 항목이 없습니다.").arg(t.fileName, it.key()));
+        QVariant v = it.value();
+        if (f->type == FieldType::Autoinc)
+            throw DbError(QStringLiteral("'%1' 항목은 자동으로 매겨지는 번호입니다.").arg(label(*f)));
+        if (!v.isNull()) {
+            switch (f->type) {
+            case FieldType::Text: {
+                const QString s = v.toString();
+                const int bytes = Cp949Length(s);
+                if (bytes > f->size)
+                    throw DbError(QStringLiteral("'%1' 항목이 너무 깁니다.\r\r%2바이트(한글 %3자)까지 입력할 수 있습니다. (입력: %4바이트)")
+                                      .arg(label(*f)).arg(f->size).arg(f->size / 2).arg(bytes));
+                v = s;
+                break;
+            }
+            case FieldType::Integer:
+            case FieldType::Float: {
+                if (v.typeId() == QMetaType::QString) {
+                    QString s = v.toString().trimmed();
+                    s.remove(QLatin1Char(','));
+                    if (s.isEmpty()) {
+                        v = QVariant();
+                        break;
+                    }
+                    bool ok = false;
+                    const double d = s.toDouble(&ok);
+                    if (!ok)
+                        throw DbError(QStringLiteral("'%1' 항목에는 숫자만 입력할 수 있습니다.\r\r입력한 값: %2")
+                                          .arg(label(*f), v.toString()));
+                    v = d;
+                }
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (!ok)
+                    throw DbError(QStringLiteral("'%1' 항목에는 숫자만 입력할 수 있습니다.").arg(label(*f)));
+                if (f->type == FieldType::Integer) {
+                    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+                        throw DbError(QStringLiteral("'%1' 항목에는 정수만 입력할 수 있습니다.").arg(label(*f)));
+                    v = qint64(d);
+                } else {
+                    v = d;
+                }
+                break;
+            }
+            case FieldType::Boolean:
+                v = v.toBool() ? 1 : 0;
+                break;
+            default:
+                break;
+            }
+        }
+        out.insert(f->name, v);
+    }
+    return out;
+}
+
+qint64 Database::insert(const QString &table, const QVariantMap &values)
+{
+    const TableDef *t = FindTable(table);
+    if (!t)
+        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    const QVariantMap v = checkValues(*t, values);
+    QStringList cols, marks;
+    QVariantList params;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        cols << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    QString sqlText;
+    if (cols.isEmpty())
+        sqlText = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(t->name);
+    else
+        sqlText = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                      .arg(t->name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QSqlQuery q = exec(sqlText, params);
+    return q.lastInsertId().toLongLong();
+}
+
+int Database::update(const QString &table, const QVariantMap &values, const QString &where,
+                     const QVariantList &whereParams)
+{
+    const TableDef *t = FindTable(table);
+    if (!t)
+        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    const QVariantMap v = checkValues(*t, values);
+    if (v.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList params;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        sets << QStringLiteral("\"%1\"=?").arg(it.key());
+        params << it.value();
+    }
+    params << whereParams;
+    QString sqlText = QStringLiteral("UPDATE \"%1\" SET %2").arg(t->name, sets.join(QLatin1Char(',')));
+    if (!where.isEmpty())
+        sqlText += QStringLiteral(" WHERE ") + where;
+    QSqlQuery q = exec(sqlText, params);
+    return q.numRowsAffected();
+}
+
+int Database::remove(const QString &table, const QString &where, const QVariantList &whereParams)
+{
+    const TableDef *t = FindTable(table);
+    if (!t)
+        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    QString sqlText = QStringLiteral("DELETE FROM \"%1\"").arg(t->name);
+    if (!where.isEmpty())
+        sqlText += QStringLiteral(" WHERE ") + where;
+    QSqlQuery q = exec(sqlText, whereParams);
+    return q.numRowsAffected();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {table}).toInt() > 0;
+}
+
+bool Database::indexExists(const QString &index)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE"),
+                  {index}).toInt() > 0;
+}
+
+Transaction::Transaction(Database &db)
+    : m_db(db), m_level(db.m_depth)
+{
+    m_db.exec(QStringLiteral("SAVEPOINT tv%1").arg(m_level));
+    ++m_db.m_depth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK TO tv%1").arg(m_level));
+        m_db.exec(QStringLiteral("RELEASE tv%1").arg(m_level));
+    } catch (const DbError &) {
+        // The connection is gone; nothing was committed.
+    }
+    m_db.m_depth = m_level;
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_db.exec(QStringLiteral("RELEASE tv%1").arg(m_level));
+    m_done = true;
+    m_db.m_depth = m_level;
+}

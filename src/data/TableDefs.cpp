@@ -1,0 +1,205 @@
+#include "TableDefs.h"
+
+namespace {
+
+const QString kMoney = QStringLiteral(",0;-,0");
+const QString kRate = QStringLiteral(",0.0");
+
+FieldDef autoinc(const char *n) { return {QString::fromUtf8(n), FieldType::Autoinc, 0, {}, {}}; }
+FieldDef text(const char *n, int size, const char *cap = "")
+{
+    return {QString::fromUtf8(n), FieldType::Text, size, QString::fromUtf8(cap), {}};
+}
+FieldDef integer(const char *n, const char *cap = "")
+{
+    return {QString::fromUtf8(n), FieldType::Integer, 0, QString::fromUtf8(cap), kMoney};
+}
+FieldDef real(const char *n, const char *cap = "", const QString &fmt = kMoney)
+{
+    return {QString::fromUtf8(n), FieldType::Float, 0, QString::fromUtf8(cap), fmt};
+}
+FieldDef boolean(const char *n, const char *cap = "")
+{
+    return {QString::fromUtf8(n), FieldType::Boolean, 0, QString::fromUtf8(cap), {}};
+}
+FieldDef memo(const char *n) { return {QString::fromUtf8(n), FieldType::Memo, 0, {}, {}}; }
+FieldDef blob(const char *n) { return {QString::fromUtf8(n), FieldType::Blob, 0, {}, {}}; }
+FieldDef graphic(const char *n) { return {QString::fromUtf8(n), FieldType::Graphic, 0, {}, {}}; }
+
+IndexDef idx(const char *name, std::initializer_list<IndexField> f)
+{
+    return {QString::fromUtf8(name), QList<IndexField>(f)};
+}
+IndexField asc(const char *f) { return {QString::fromUtf8(f), false}; }
+IndexField desc(const char *f) { return {QString::fromUtf8(f), true}; }
+
+TableDef table(const char *name, const char *file, std::initializer_list<FieldDef> fields,
+               std::initializer_list<IndexDef> indexes = {}, const char *pk = "Num")
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(file), QList<FieldDef>(fields),
+            QList<IndexDef>(indexes), QString::fromUtf8(pk)};
+}
+
+QList<TableDef> build()
+{
+    QList<TableDef> t;
+    t << table("Account", "Account.DB",
+               {autoinc("Num"), text("GDate", 10, "월일"), text("GaejungCode", 4, "코드"),
+                text("GaejungName", 30, "계정명"), text("InOutText", 30, "출납 내용"),
+                real("Inpay", "수입 금액"), real("Outpay", "지출 금액"), real("Janpay", "잔 액"),
+                text("Bigo", 30, "비  고")},
+               {idx("iGDate", {asc("GDate")}), idx("iGaejungCode", {asc("GaejungCode")})});
+    t << table("Barcode", "Barcode.Db",
+               {autoinc("Num"), text("Barcode", 20), text("Danga", 10), text("SangpumName", 40),
+                graphic("pic")});
+    t << table("Company", "Company.DB",
+               {autoinc("Num"), text("Code", 4, "코드"), text("Sangho", 40, "상호"),
+                text("SaNo", 12, "사업자번호"), text("Uptae", 30, "업태"), text("Jongmok", 30, "종목"),
+                text("CeoName", 20, "대표"), text("Post", 7, "우편번호"), text("Juso1", 40, "주소 1"),
+                text("Juso2", 40, "주소 2"), text("Damdang", 20, "담당자"), text("Tel", 14, "전화번호"),
+                text("Fax", 14, "팩스번호"), text("Hp", 14, "이동전화"), text("Bank", 20, "거래은행"),
+                text("OnlineNo", 20, "계좌번호"), text("OnlineName", 20, "예금주"), blob("Memo")},
+               {idx("ICode", {asc("Code")}), idx("ISangho", {asc("Sangho")})});
+    // Passwd holds an Argon2id hash string, which needs more than 20 bytes.
+    t << table("Damdang", "Damdang.DB",
+               {autoinc("Num"), text("dName", 20, "성명"), text("Passwd", 128),
+                text("Level", 10, "권한"), text("BirthDay", 10), text("Em", 2),
+                text("YBirthDay", 10, "금년생일"), text("Tel1", 15, "전화 1"), text("Tel2", 15, "전화 2"),
+                text("handphone", 15, "이동전화")});
+    t << table("GaeJung", "GaeJung.DB",
+               {autoinc("Num"), text("GaejungCode", 4, "계정코드"), text("GaejungName", 30, "계정명"),
+                text("Gubun", 10, "구분")},
+               {idx("iGaejungCode", {asc("GaejungCode")})});
+    t << table("Gomast", "Gomast.DB",
+               {autoinc("Num"), text("Gono", 10, "고객번호"), text("gName", 20, "고객성명"),
+                text("gLevel", 10, "등급"), text("BirthDay", 10), text("BEm", 2),
+                text("YbirthDay", 10, "금년생일"), text("MarryDay", 10), text("MEm", 2),
+                text("YMarryDay", 10, "금년기념"), text("Sex", 2, "성별"), integer("Nai", "나이"),
+                text("Post1", 7, "자택우편"), text("Juso11", 40), text("Juso12", 40), text("Tel1", 15),
+                text("HandPhone", 13), text("Company", 30), text("Buseo", 30), text("Jikwi", 20),
+                text("Post2", 7), text("Juso21", 40), text("Juso22", 40), text("Tel2", 14),
+                text("Fax", 14), text("Chuimi", 40), integer("IssueCnt"), real("Incount"),
+                real("Outpay"), real("MiPay"), real("BonusJanPay"), text("FirstDate", 10),
+                text("LastDate", 10), text("Dmyn", 8), text("Dmto", 4), text("DamdangName", 20),
+                text("Email", 50), memo("Memo")},
+               {idx("iGono", {asc("Gono")}), idx("igName", {asc("gName")})});
+    t << table("Pay", "Pay.DB",
+               {autoinc("Num"), text("Gjong", 10, "구분"), text("Gono", 10), text("GDate", 10, "거래일"),
+                text("GMonth", 8), text("GWeek", 2, "요일"), text("GTime", 5, "시간"),
+                text("SalesCode", 14), real("InSumPay", "원가합계"), real("SumPay", "판매합계"),
+                real("DcPay", "할인금액"), real("CashPay", "현금입금"), real("CreditPay", "카드입금"),
+                real("MiPay", "미수금액"), real("UsePoint", "적립금사용"), real("BonusPoint", "적립금"),
+                real("NetPay"), text("Bigo", 50, "내용"), text("CardSa", 10, "카드사")},
+               {idx("IGono_Gdate", {asc("Gono"), desc("GDate")})});
+    t << table("SalesCode", "SalesCode.DB",
+               {autoinc("Num"), text("GDate", 10), integer("Cnt")},
+               {idx("IGdate", {asc("GDate")})});
+    t << table("Sales", "Sales.DB",
+               {autoinc("Num"), text("SalesCode", 14), text("Gjong", 10, "구분"),
+                text("Gono", 10, "고객번호"), text("GDate", 10, "거래일"), text("GMonth", 8),
+                text("GWeek", 2), text("GTime", 5), text("SangCode", 10, "상품코드"),
+                text("Barcode", 20, "바코드"), text("SangName", 40, "상품명"), real("InPay"),
+                real("Danga", "판매단가"), integer("Su", "수량"), real("DcPay", "할인금액"),
+                real("SumPay", "합계금액")});
+    t << table("SalesTmp", "SalesTmp.DB",
+               {autoinc("Num"), text("SangCode", 10, "상품코드"), text("BarCode", 20, "바코드"),
+                text("SangName", 40, "상품명"), real("InPay", "입고단가"), real("Danga", "판매단가"),
+                real("Su", "수량"), real("DcRate", "할인율", kRate), real("DcPay", "할인금액"),
+                real("SumPay", "합계금액"), boolean("Prnstatus", "출력")});
+    t << table("Scedule", "Scedule.DB", {text("SDate", 10), blob("Memo")}, {}, "SDate");
+    t << table("DmList", "DmList.DB",
+               {autoinc("Num"), text("Gono", 10), text("gName", 20), text("juso1", 40),
+                text("juso2", 40), text("Zipcode", 7), text("Hp", 14)});
+    t << table("SangInOut", "SangInOut.DB",
+               {autoinc("Num"), text("GJong", 10), text("ComCode", 4), text("GDate", 10),
+                text("GWeek", 2), text("GTime", 5), text("SangCode", 10), text("Barcode", 20),
+                text("SangName", 40), real("Danga"), real("Su"), real("OutPay")});
+    t << table("Sangpum", "Sangpum.DB",
+               {autoinc("Num"), text("ComCode", 4), text("SangCode", 10, "상품코드"),
+                text("BarCode", 20, "바코드"), text("SangName", 40, "상품명"), real("InPay", "입고단가"),
+                real("Danga", "판매단가"), real("DcRate", "할인율", kRate), integer("Jaego", "재고"),
+                integer("SafeJaego", "안전재고"), boolean("Prnstatus", "출력")},
+               {idx("iSangCode", {asc("SangCode")}), idx("iBarCode", {asc("BarCode")}),
+                idx("iSangName", {asc("SangName")})});
+    t << table("Saunpum", "Saunpum.DB",
+               {autoinc("Num"), text("SaunCode", 6, "사은코드"), text("SaunName", 40, "사은품명"),
+                real("Point", "차감 적립금")},
+               {idx("iSaunCode", {asc("SaunCode")})});
+    t << table("Setup", "Setup.DB",
+               {autoinc("No"), text("Reader", 10), text("Port", 4), real("ReadStart"), real("ReadEnd"),
+                real("CashVIP"), real("CreditVIP"), real("CashGOLD"), real("CreditGOLD"),
+                real("CashSILVER"), real("CreditSILVER"), integer("EventChk"), text("BackupDate", 10),
+                text("BackupPath", 200), real("BackupChk"), text("Title", 64)},
+               {}, "No");
+    t << table("Emoticon", "Emoticon.DB", {autoinc("Num"), integer("Gubun"), text("aText", 80)});
+    t << table("User", "User.DB",
+               {autoinc("No"), text("Sangho", 40, "상  호"), text("SaNo", 12, "등록번호"),
+                text("Uptae", 30, "업  태"), text("Jongmok", 30, "종  목"), text("Name", 10, "대  표"),
+                text("Post", 7, "주  소"), text("Juso1", 40), text("Juso2", 40), text("Juso", 26),
+                text("Tel", 14, "전  화"), text("Fax", 14, "팩  스")},
+               {}, "No");
+    t << table("Zipcode", "Zipcode.db",
+               {autoinc("Num"), text("Zipcode", 7, "우편번호"), text("Sido", 4, "시도"),
+                text("Gugun", 15, "시군구"), text("Dong", 25, "읍면동"), text("Ri", 30, "리"),
+                text("Bunji", 20, "번지"), text("iland", 30, "도서"), text("abulk", 30, "대량")},
+               {idx("Idong", {asc("Dong")})});
+    t << table("Yeyak", "Yeyak.DB",
+               {autoinc("Num"), text("Gono", 10, "고객번호"), text("GDate", 10, "상담일"),
+                text("Damdang", 10, "상담자"), text("YDate", 10, "예약일"), text("Bigo", 255, "내용")},
+               {idx("iGono", {asc("Gono")})});
+    return t;
+}
+
+} // namespace
+
+const FieldDef *TableDef::field(const QString &n) const
+{
+    for (const FieldDef &f : fields)
+        if (f.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+const IndexDef *TableDef::index(const QString &n) const
+{
+    for (const IndexDef &i : indexes)
+        if (i.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+QString TableDef::orderBy(const QString &indexName) const
+{
+    QStringList parts;
+    if (const IndexDef *i = index(indexName)) {
+        for (const IndexField &f : i->fields)
+            parts << QStringLiteral("\"%1\" COLLATE NOCASE%2").arg(f.field, f.descending ? QStringLiteral(" DESC") : QString());
+    }
+    parts << QStringLiteral("\"%1\"").arg(primaryKey);
+    return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QStringList TableDef::fieldNames() const
+{
+    QStringList r;
+    for (const FieldDef &f : fields)
+        r << f.name;
+    return r;
+}
+
+const QList<TableDef> &AllTables()
+{
+    static const QList<TableDef> tables = build();
+    return tables;
+}
+
+const TableDef *FindTable(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        n.chop(3);
+    for (const TableDef &t : AllTables())
+        if (t.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}

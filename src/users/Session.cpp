@@ -1,0 +1,5 @@
+#include "Session.h"
+
+bool Session::LoggedIn = false;
+QString Session::CurrentUser;
+QString Session::CurrentLevel;
