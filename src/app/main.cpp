@@ -1,1 +1,11 @@
-int main() { return 0; }
+#include "app/Startup.h"
+#include "common/AppPaths.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppPaths::setProgramDir(QCoreApplication::applicationDirPath());
+    return RunTamvo(app);
+}

@@ -1,0 +1,61 @@
+#include "Startup.h"
+#include "Screens.h"
+#include "TFrmMain.h"
+#include "TFrmSplash.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+#include "data/Alias.h"
+#include "data/CreateDB.h"
+#include "data/Dm.h"
+#include "users/Session.h"
+#include "users/TFrmLogIn.h"
+#include "widgets/Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+
+int RunTamvo(QApplication &app)
+{
+    // One instance per computer: a second start ends at once, silently.
+    QLockFile instance(QDir(QDir::tempPath()).filePath(QStringLiteral("Tamvo.lock")));
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0))
+        return 0;
+
+    const QString programDir = AppPaths::programDir();
+    auto *splash = new TFrmSplash(programDir);
+    splash->show();
+    app.processEvents();
+
+    try {
+        CreateDB();
+    } catch (const DbError &e) {
+        delete splash;
+        Prompt::error(nullptr, e.message());
+        return 1;
+    }
+    TamvoIni(programDir).writeString(QStringLiteral("VerInfo"), QStringLiteral("Ver"), QStringLiteral("1"));
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QStringLiteral("Tamvo"));
+
+    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    Dm = &dm;
+    TFrmMain main;
+    RegisterScreens(&main);
+    delete splash;
+    if (!dm.lastOpenError().isEmpty())
+        Prompt::error(nullptr, dm.lastOpenError());
+
+    {
+        TFrmLogIn login;
+        Prompt::execDialog(&login);
+    }
+    if (!Session::LoggedIn)
+        return 0; // no main window stays open, and no exit check
+    main.show();
+    main.FormActivate();
+    const int rc = app.exec();
+    Dm = nullptr;
+    return rc;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QDialog>
+
+// "프로그램 정보": the reseller's contact details and this computer.
+class TFrmAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmAbout(QWidget *parent = nullptr);
+    static QString systemText();  // operating system and version
+    static QString memoryText();  // "16,384 MB"
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    QWidget *m_picture;
+};

@@ -1,0 +1,234 @@
+#include "TFrmMain.h"
+#include "Reseller.h"
+#include "common/AppPaths.h"
+#include "data/Dm.h"
+#include "users/MenuGating.h"
+#include "users/Session.h"
+#include "users/TFrmLogIn.h"
+#include "widgets/Prompt.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+TFrmMain::TFrmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("Tamvo"));
+    resize(1024, 720);
+    setCentralWidget(new QWidget(this));
+
+    QMenuBar *mb = menuBar();
+    mb->setObjectName(QStringLiteral("MainMenu1"));
+    // Captions exactly as the shop knows them; no automatic accelerators.
+    QMenu *m1 = mb->addMenu(QStringLiteral("관  리"));
+    addItem(m1, QStringLiteral("menuImport"), QStringLiteral("상품 입고"));
+    addItem(m1, QStringLiteral("menuSales"), QStringLiteral("상품 판매"));
+    addItem(m1, QStringLiteral("menuAccount"), QStringLiteral("금전 출납"));
+    addItem(m1, QStringLiteral("menuSchecdule"), QStringLiteral("일정 관리"));
+    addItem(m1, QStringLiteral("menuLogoff"), QStringLiteral("사용자 변경"));
+    addItem(m1, QStringLiteral("menuQuit"), QStringLiteral("종료"));
+    QMenu *m2 = mb->addMenu(QStringLiteral(" 기초 항목"));
+    addItem(m2, QStringLiteral("menuCompany"), QStringLiteral("입고처 등록"));
+    addItem(m2, QStringLiteral("menuSangpum"), QStringLiteral("상품 등록"));
+    addItem(m2, QStringLiteral("menuSaunpum"), QStringLiteral("사은품 등록"));
+    addItem(m2, QStringLiteral("menuDamdang"), QStringLiteral("담당자 등록"));
+    addItem(m2, QStringLiteral("menuZipcode"), QStringLiteral("우편번호 등록"));
+    addItem(m2, QStringLiteral("menuUser"), QStringLiteral("사용자 정보"));
+    addItem(m2, QStringLiteral("menuSetup"), QStringLiteral("기초 설정"));
+    QMenu *m3 = mb->addMenu(QStringLiteral("자료관리"));
+    addItem(m3, QStringLiteral("menuBackup"), QStringLiteral("자료 백업"));
+    addItem(m3, QStringLiteral("menuDataRebuild"), QStringLiteral("자료 정리"));
+    addItem(m3, QStringLiteral("menuEventDay"), QStringLiteral("금년 생일/기념 정리"));
+    addItem(m3, QStringLiteral("menuRestore"), QStringLiteral("자료 복구"));
+    QMenu *m4 = mb->addMenu(QStringLiteral("분  석"));
+    addItem(m4, QStringLiteral("menuReport1"), QStringLiteral("등록 분석"));
+    addItem(m4, QStringLiteral("menuReport2"), QStringLiteral("결산 분석"));
+    QMenu *m5 = mb->addMenu(QStringLiteral("도움말"));
+    addItem(m5, QStringLiteral("menuAbout"), QStringLiteral("About"));
+    addItem(m5, QStringLiteral("menuHelp"), QStringLiteral("도움말"));
+    addItem(m5, QStringLiteral("menuUpdate"), QStringLiteral("프로그램 업데이트"));
+    addItem(m5, QStringLiteral("menuUtilDown"), QStringLiteral("유틸리티 다운로드"));
+    addItem(m5, QStringLiteral("menuZipcodeDown"), QStringLiteral("우편번호 다운로드"));
+
+    connect(m_items[QStringLiteral("menuLogoff")], &QAction::triggered, this, &TFrmMain::menuLogoffClick);
+    connect(m_items[QStringLiteral("menuQuit")], &QAction::triggered, this, &QWidget::close);
+    connect(m_items[QStringLiteral("menuHelp")], &QAction::triggered, this, &TFrmMain::menuHelpClick);
+    connect(m_items[QStringLiteral("menuUpdate")], &QAction::triggered, this, &TFrmMain::menuUpdateClick);
+
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[6] = {100, 100, 60, 150, 200, 50};
+    for (int i = 0; i < 6; ++i) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("Panel%1").arg(i));
+        l->setMinimumWidth(widths[i]);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sb->addWidget(l, i == 5 ? 1 : 0);
+        m_panels << l;
+    }
+    m_panels[0]->setText(QStringLiteral("사용자"));
+    m_panels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panels[2]->setText(QStringLiteral("사용권한"));
+    m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The update utility and downloads need the download screens; until then
+    // these commands only offer them.
+    for (const char *n : {"menuUtilDown", "menuZipcodeDown"})
+        m_items[QString::fromLatin1(n)]->setEnabled(false);
+}
+
+QAction *TFrmMain::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    menu->addAction(a);
+    m_items.insert(name, a);
+    return a;
+}
+
+QStringList TFrmMain::menuCaptions() const
+{
+    QStringList r;
+    for (QAction *top : menuBar()->actions())
+        for (QAction *a : top->menu()->actions())
+            r << top->text() + QLatin1Char('/') + a->text();
+    return r;
+}
+
+void TFrmMain::registerScreen(const QString &item, ScreenFactory factory)
+{
+    if (!m_items.contains(item))
+        return;
+    m_screens.insert(item, std::move(factory));
+    connect(m_items[item], &QAction::triggered, this, [this, item] { openScreen(item); });
+}
+
+void TFrmMain::openScreen(const QString &item)
+{
+    auto it = m_screens.find(item);
+    if (it == m_screens.end())
+        return;
+    QDialog *d = (*it)(this);
+    if (d) {
+        Prompt::execDialog(d);
+        delete d;
+    }
+    FormActivate();
+}
+
+void TFrmMain::FormActivate()
+{
+    if (!Session::LoggedIn) {
+        // Nobody logged in: the program ends, without the exit check.
+        if (!m_closing) {
+            m_closing = true;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+        return;
+    }
+    if (!isMaximized())
+        showMaximized();
+    const QString pic = AppPaths::file(QStringLiteral("pic/main.jpg"));
+    if (QFileInfo::exists(pic))
+        m_background.load(pic);
+    if (Dm) {
+        try {
+            const QString name = Dm->user().value(QStringLiteral("Sangho")).toString();
+            setWindowTitle(name.isEmpty() ? QStringLiteral("Tamvo") : name);
+        } catch (const DbError &) {
+        }
+    }
+    const Reseller r = Reseller::read(AppPaths::programDir());
+    m_panels[4]->setText(r.name + QStringLiteral(" Tel:") + r.tel);
+    m_panels[5]->setText(QStringLiteral("프로그램 버전 : ") + ProgramVersionText());
+    ApplyMenuGating();
+    update();
+}
+
+void TFrmMain::ApplyMenuGating()
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        const QString &name = it.key();
+        if (name == QLatin1String("menuUtilDown") || name == QLatin1String("menuZipcodeDown"))
+            continue;
+        const bool hasScreen = m_screens.contains(name) || name == QLatin1String("menuLogoff") ||
+                               name == QLatin1String("menuQuit") || name == QLatin1String("menuHelp") ||
+                               name == QLatin1String("menuUpdate");
+        it.value()->setEnabled(hasScreen && MenuGating::isEnabled(name, Session::CurrentLevel));
+    }
+    m_panels[1]->setText(Session::CurrentUser);
+    m_panels[3]->setText(Session::CurrentLevel);
+}
+
+void ApplyMenuGating(TFrmMain *main)
+{
+    main->FormActivate();
+}
+
+void TFrmMain::menuLogoffClick()
+{
+    if (runLogin) {
+        runLogin(this);
+    } else {
+        TFrmLogIn login(this);
+        Prompt::execDialog(&login);
+    }
+    FormActivate();
+}
+
+void TFrmMain::menuHelpClick()
+{
+    const QString help = AppPaths::file(QStringLiteral("tamvo.chm"));
+    if (QFileInfo::exists(help)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        return;
+    }
+    if (Prompt::confirm(this, QStringLiteral("도움말 파일이 없습니다. \r다운로드 할까요?")))
+        Prompt::info(this, QStringLiteral("도움말 다운로드는 아직 준비되지 않았습니다."));
+}
+
+void TFrmMain::menuUpdateClick()
+{
+    // The utility is started only once its authenticity can be checked;
+    // until then the command offers the download.
+    if (Prompt::confirm(this, QStringLiteral("업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?")))
+        Prompt::info(this, QStringLiteral("유틸리티 다운로드는 아직 준비되지 않았습니다."));
+}
+
+void TFrmMain::closeEvent(QCloseEvent *e)
+{
+    if (Session::LoggedIn && exitCheck)
+        exitCheck(this);
+    e->accept();
+}
+
+void TFrmMain::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect area = centralWidget() ? centralWidget()->geometry() : rect();
+    if (!m_background.isNull()) {
+        p.drawPixmap(area, m_background);
+        return;
+    }
+    QLinearGradient g(area.topLeft(), area.bottomRight());
+    g.setColorAt(0, QColor(0xe9, 0xef, 0xf7));
+    g.setColorAt(1, QColor(0xc5, 0xd3, 0xe6));
+    p.fillRect(area, g);
+    p.setPen(QColor(0x1f, 0x4e, 0x8c, 90));
+    QFont f = font();
+    f.setPointSize(48);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(area, Qt::AlignCenter, QStringLiteral("Tamvo"));
+}

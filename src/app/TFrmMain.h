@@ -1,0 +1,53 @@
+#pragma once
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QDialog;
+
+// The main window: menu, status bar, background picture. Every screen opens
+// modally from a menu item; activation re-reads the shop name and gating.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<QDialog *(QWidget *parent)>;
+
+    explicit TFrmMain(QWidget *parent = nullptr);
+
+    // A menu item with a screen is enabled by the gating; without one it stays off.
+    void registerScreen(const QString &menuItem, ScreenFactory factory);
+    QAction *menuItem(const QString &name) const { return m_items.value(name); }
+    QLabel *statusPanel(int i) const { return m_panels.value(i); }
+    QStringList menuCaptions() const; // "관  리/상품 입고" …
+
+    void FormActivate();
+    void openScreen(const QString &menuItem);
+    void menuLogoffClick();
+    void menuHelpClick();
+    void menuUpdateClick();
+
+    // The check at exit; set by start-up (the backup window lives elsewhere).
+    std::function<void(QWidget *)> exitCheck;
+    // Tests replace the login dialog run by "사용자 변경".
+    std::function<void(QWidget *)> runLogin;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+    void ApplyMenuGating();
+
+    QHash<QString, QAction *> m_items;
+    QHash<QString, ScreenFactory> m_screens;
+    QList<QLabel *> m_panels;
+    QPixmap m_background;
+    bool m_closing = false;
+};
+
+// The same gating for any window's items (used by the main window).
+void ApplyMenuGating(TFrmMain *main);

@@ -1,0 +1,25 @@
+#include "InstallSettings.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+
+#include <QFileInfo>
+
+QString InstallSettings::fileName()
+{
+    return AppPaths::file(QStringLiteral("Install.ini"));
+}
+
+bool InstallSettings::exists()
+{
+    return QFileInfo::exists(fileName());
+}
+
+QString InstallSettings::initialPassword()
+{
+    return IniFile(fileName()).readString(QStringLiteral("Login"), QStringLiteral("InitialPassword")).trimmed();
+}
+
+QString InstallSettings::scrambleKey()
+{
+    return IniFile(fileName()).readString(QStringLiteral("Login"), QStringLiteral("ScrambleKey")).trimmed();
+}

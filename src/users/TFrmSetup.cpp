@@ -1,0 +1,168 @@
+#include "TFrmSetup.h"
+#include "common/TextUtil.h"
+#include "data/Dm.h"
+#include "widgets/FieldKeys.h"
+#include "widgets/Prompt.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString valueText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+} // namespace
+
+TFrmSetup::TFrmSetup(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmSetup"));
+    setWindowTitle(QStringLiteral("기초설정"));
+    const TableDef *t = FindTable(QStringLiteral("Setup"));
+    QList<QWidget *> order;
+
+    auto edit = [&](const QString &field, int width) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("edt") + field);
+        if (t->field(field)->isText())
+            LimitBytes(e, t->field(field)->size);
+        else
+            e->setAlignment(Qt::AlignRight);
+        if (width > 0)
+            e->setFixedWidth(width);
+        m_controls.insert(field, e);
+        order << e;
+        return e;
+    };
+    auto combo = [&](const QString &field, const QStringList &items) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QStringLiteral("cmb") + field);
+        c->setEditable(true); // offers the values, does not restrict to them
+        c->addItems(items);
+        m_controls.insert(field, c);
+        order << c;
+        return c;
+    };
+    auto label = [this](const QString &s) { return new QLabel(s, this); };
+
+    auto *reader = new QGroupBox(QStringLiteral(" 리더기 설정 "), this);
+    auto *rg = new QGridLayout(reader);
+    rg->addWidget(label(QStringLiteral("리더기 종류")), 0, 0);
+    rg->addWidget(combo(QStringLiteral("Reader"), {QStringLiteral("JST1320"), QStringLiteral("KT2220"), QStringLiteral("ZP2000"),
+                                                  QStringLiteral("KB101S"), QStringLiteral("TP3700"), QStringLiteral("KBTYPE"),
+                                                  QStringLiteral("NONE")}),
+                  0, 1, 1, 4);
+    rg->addWidget(label(QStringLiteral("리더기 포트")), 1, 0);
+    rg->addWidget(combo(QStringLiteral("Port"), {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                                                QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6"),
+                                                QStringLiteral("NONE")}),
+                  1, 1, 1, 4);
+    rg->addWidget(label(QStringLiteral("유효자리")), 2, 0);
+    rg->addWidget(edit(QStringLiteral("ReadStart"), 50), 2, 1);
+    rg->addWidget(label(QStringLiteral("부터")), 2, 2);
+    rg->addWidget(edit(QStringLiteral("ReadEnd"), 50), 2, 3);
+    rg->addWidget(label(QStringLiteral("자리")), 2, 4);
+
+    auto *rates = new QGroupBox(QStringLiteral("적립율 설정"), this);
+    auto *tg = new QGridLayout(rates);
+    const QList<QPair<QString, QString>> levels = {{QStringLiteral("VIP"), QStringLiteral("VIP")},
+                                                   {QStringLiteral("골드"), QStringLiteral("GOLD")},
+                                                   {QStringLiteral("실버"), QStringLiteral("SILVER")}};
+    int row = 0;
+    for (const auto &l : levels) {
+        tg->addWidget(label(l.first), row, 0);
+        tg->addWidget(label(QStringLiteral("현금")), row, 1);
+        tg->addWidget(edit(QStringLiteral("Cash") + l.second, 50), row, 2);
+        tg->addWidget(label(QStringLiteral("%    카드")), row, 3);
+        tg->addWidget(edit(QStringLiteral("Credit") + l.second, 50), row, 4);
+        tg->addWidget(label(QStringLiteral("%")), row, 5);
+        ++row;
+    }
+
+    auto *other = new QGroupBox(QStringLiteral("기타 설정"), this);
+    auto *og = new QGridLayout(other);
+    og->addWidget(label(QStringLiteral("생일/기념일 ")), 0, 0);
+    og->addWidget(edit(QStringLiteral("EventChk"), 50), 0, 1);
+    og->addWidget(label(QStringLiteral("일 사이 알림")), 0, 2);
+    og->addWidget(label(QStringLiteral("자동 백업 주기")), 1, 0);
+    og->addWidget(edit(QStringLiteral("BackupChk"), 50), 1, 1);
+    og->addWidget(label(QStringLiteral("일")), 1, 2);
+    og->addWidget(label(QStringLiteral("백업경로")), 2, 0);
+    og->addWidget(edit(QStringLiteral("BackupPath"), 0), 2, 1, 1, 3);
+    og->addWidget(label(QStringLiteral("내용")), 3, 0);
+    QLineEdit *title = edit(QStringLiteral("Title"), 0);
+    title->setToolTip(QStringLiteral("내용은 32자 까지만 허용됩니다."));
+    og->addWidget(title, 3, 1, 1, 3);
+    og->setColumnStretch(3, 1);
+
+    btnOk = new QPushButton(QStringLiteral("적용"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    order << btnOk;
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(reader);
+    v->addWidget(rates);
+    v->addWidget(other);
+    v->addLayout(buttons);
+    setMinimumWidth(420);
+    new FieldKeys(order, this);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (btnOkClick())
+            accept();
+    });
+
+    try {
+        const QSqlRecord r = Dm->setup();
+        m_no = r.value(QStringLiteral("No"));
+        for (auto it = m_controls.begin(); it != m_controls.end(); ++it)
+            setText(it.key(), valueText(r.value(it.key())));
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+}
+
+void TFrmSetup::setText(const QString &field, const QString &text)
+{
+    QWidget *w = m_controls.value(field);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(text);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setCurrentText(text);
+}
+
+bool TFrmSetup::btnOkClick()
+{
+    QVariantMap v;
+    for (auto it = m_controls.begin(); it != m_controls.end(); ++it) {
+        QString text;
+        if (auto *e = qobject_cast<QLineEdit *>(it.value()))
+            text = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(it.value()))
+            text = c->currentText();
+        v.insert(it.key(), text);
+    }
+    try {
+        Dm->updateSetup(v);
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "TFrmUser.h"
+#include "data/Dm.h"
+#include "widgets/FieldKeys.h"
+#include "widgets/Prompt.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFrmUser::TFrmUser(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmUser"));
+    setWindowTitle(QStringLiteral("사용자 정보"));
+    const TableDef *t = FindTable(QStringLiteral("User"));
+    auto *grid = new QGridLayout(this);
+    QList<QWidget *> order;
+    auto add = [&](const QString &field, int row, int col, int span, const QString &caption) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("edt") + field);
+        LimitBytes(e, t->field(field)->size);
+        m_edits.insert(field, e);
+        if (!caption.isNull())
+            grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(e, row, col, 1, span);
+        order << e;
+    };
+    add(QStringLiteral("Sangho"), 0, 1, 3, QStringLiteral("상  호"));
+    add(QStringLiteral("SaNo"), 1, 1, 3, QStringLiteral("등록번호"));
+    add(QStringLiteral("Uptae"), 2, 1, 3, QStringLiteral("업  태"));
+    add(QStringLiteral("Jongmok"), 3, 1, 3, QStringLiteral("종  목"));
+    add(QStringLiteral("Name"), 4, 1, 3, QStringLiteral("대  표"));
+    add(QStringLiteral("Tel"), 5, 1, 3, QStringLiteral("전  화"));
+    add(QStringLiteral("Fax"), 6, 1, 3, QStringLiteral("팩  스"));
+    add(QStringLiteral("Post"), 7, 1, 1, QStringLiteral("주  소"));
+    add(QStringLiteral("Juso1"), 7, 2, 2, QString());
+    add(QStringLiteral("Juso2"), 8, 1, 3, QString());
+    m_edits[QStringLiteral("Post")]->setMaximumWidth(90);
+    btnOk = new QPushButton(QStringLiteral("적용"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    order << btnOk;
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    grid->addLayout(buttons, 9, 0, 1, 4);
+    grid->setColumnMinimumWidth(2, 220);
+    new FieldKeys(order, this);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (btnOkClick())
+            accept();
+    });
+
+    // The one row: appended the first time the screen opens.
+    try {
+        QSqlRecord r = Dm->user();
+        if (r.isEmpty()) {
+            Dm->db().insert(QStringLiteral("User"), {});
+            r = Dm->user();
+        }
+        m_no = r.value(QStringLiteral("No"));
+        for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+            it.value()->setText(r.value(it.key()).toString());
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+}
+
+bool TFrmUser::btnOkClick()
+{
+    QVariantMap v;
+    for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+        v.insert(it.key(), it.value()->text());
+    try {
+        Dm->db().update(QStringLiteral("User"), v, QStringLiteral("\"No\" = ?"), {m_no});
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return false;
+    }
+    return true;
+}
