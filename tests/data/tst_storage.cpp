@@ -1,0 +1,362 @@
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnv.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/TextUtil.h"
+#include "data/Alias.h"
+#include "data/CreateDB.h"
+#include "data/Dm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+class TstStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyFolderGetsEverything();
+    void droppedTableIsRecreatedAlone();
+    void droppedIndexIsRebuilt();
+    void aliasDefinedOnceIgnoringCaseAndBlanks();
+    void aliasPathFallsBack();
+    void namesResolveInAnyCase();
+    void textSizes_data();
+    void textSizes();
+    void refusedValueWritesNothing();
+    void transactionRollsBackEverything();
+    void nestedTransactionsLandTogether();
+    void detailsFollowCurrentCustomer();
+    void dayMemos();
+    void querySlotFormats();
+    void tableFormatsAndCaptions();
+    void unreadableTableIsReportedAndStartGoesOn();
+};
+
+void TstStorage::emptyFolderGetsEverything()
+{
+    Clock::setFixed(QDateTime(QDate(2004, 3, 7), QTime(10, 0)));
+    TestEnv env;
+    Clock::clearFixed();
+    Database &db = env.db();
+    QCOMPARE(AllTables().size(), 20);
+    for (const TableDef &t : AllTables()) {
+        QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
+        // Fields in the defined order.
+        QStringList cols;
+        QSqlQuery q = db.exec(QString("PRAGMA table_info(\"%1\")").arg(t.name));
+        while (q.next())
+            cols << q.value(1).toString();
+        QCOMPARE(cols, t.fieldNames());
+        for (const IndexDef &i : t.indexes)
+            QVERIFY2(db.indexExists(t.sqlIndexName(i)), qPrintable(i.name));
+        const int rows = db.scalar(QString("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
+        QCOMPARE(rows, t.name == "Setup" ? 1 : 0);
+    }
+    const QSqlRecord s = env.dm()->setup();
+    QCOMPARE(s.value("Reader").toString(), QString("KBTYPE"));
+    QCOMPARE(s.value("Port").toString(), QString("NONE"));
+    QCOMPARE(s.value("ReadStart").toDouble(), 1.0);
+    QCOMPARE(s.value("ReadEnd").toDouble(), 5.0);
+    for (const char *f : {"CashVIP", "CashGOLD", "CashSILVER"})
+        QCOMPARE(s.value(f).toDouble(), 10.0);
+    for (const char *f : {"CreditVIP", "CreditGOLD", "CreditSILVER"})
+        QCOMPARE(s.value(f).toDouble(), 5.0);
+    QCOMPARE(s.value("EventChk").toInt(), 1);
+    QCOMPARE(s.value("BackupDate").toString(), QString("2004-03-07"));
+    QCOMPARE(QDir::fromNativeSeparators(s.value("BackupPath").toString()), env.programDir() + "/Backup");
+    QCOMPARE(s.value("BackupChk").toDouble(), 0.0);
+    QVERIFY(s.value("Title").toString().isEmpty());
+    // The alias points at Data beside the program.
+    QCOMPARE(QDir(env.dataDir()).absolutePath(), QDir(env.programDir()).filePath("Data"));
+}
+
+void TstStorage::droppedTableIsRecreatedAlone()
+{
+    TestEnv env;
+    env.addCustomer({{"Gono", "00001"}, {"gName", "홍길동"}});
+    env.db().insert("Pay", {{"Gono", "00001"}, {"Gjong", "판매"}, {"SumPay", 1000.0}});
+    env.dm()->updateSetup({{"Title", "우리 가게"}});
+    env.db().exec("DROP TABLE \"Pay\"");
+    env.closeDm();
+    const QStringList created = CreateDB();
+    QCOMPARE(created, QStringList{"Pay.DB"});
+    env.openDm();
+    QVERIFY(env.db().indexExists("Pay_IGono_Gdate"));
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Pay").toInt(), 0);
+    QCOMPARE(env.db().scalar("SELECT gName FROM Gomast").toString(), QString("홍길동"));
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Setup").toInt(), 1);
+    QCOMPARE(env.dm()->setupValue("Title").toString(), QString("우리 가게"));
+
+    // Setup dropped gets its defaults again.
+    env.db().exec("DROP TABLE \"Setup\"");
+    env.closeDm();
+    QCOMPARE(CreateDB(), QStringList{"Setup.DB"});
+    env.openDm();
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Setup").toInt(), 1);
+    QVERIFY(env.dm()->setupValue("Title").toString().isEmpty());
+}
+
+void TstStorage::droppedIndexIsRebuilt()
+{
+    TestEnv env;
+    env.db().insert("Sangpum", {{"SangCode", "000100001"}, {"SangName", "볼펜"}});
+    for (const char *i : {"Sangpum_iSangCode", "Sangpum_iBarCode", "Sangpum_iSangName"})
+        env.db().exec(QString("DROP INDEX \"%1\"").arg(i));
+    env.closeDm();
+    QVERIFY(CreateDB().isEmpty());
+    env.openDm();
+    for (const char *i : {"Sangpum_iSangCode", "Sangpum_iBarCode", "Sangpum_iSangName"})
+        QVERIFY(env.db().indexExists(i));
+    QCOMPARE(env.db().scalar("SELECT SangName FROM Sangpum").toString(), QString("볼펜"));
+}
+
+void TstStorage::aliasDefinedOnceIgnoringCaseAndBlanks()
+{
+    QTemporaryDir dir;
+    AppPaths::setProgramDir(dir.path());
+    const QString cfg = dir.filePath("cfg/aliases.ini");
+    AliasConfig::setConfigFile(cfg);
+    EnsureAlias("Tamvo");
+    QVERIFY(QDir(dir.filePath("Data")).exists());
+    QCOMPARE(AliasPath("Tamvo"), dir.filePath("Data"));
+
+    // An alias "TAMVO" elsewhere counts as present and keeps its path.
+    QFile::remove(cfg);
+    {
+        QSettings s(cfg, QSettings::IniFormat);
+        s.setValue("TAMVO/PATH", dir.filePath("Elsewhere"));
+    }
+    EnsureAlias("Tamvo");
+    EnsureAlias(" tamvo ");
+    QCOMPARE(AliasPath("Tamvo"), dir.filePath("Elsewhere"));
+    QSettings s(cfg, QSettings::IniFormat);
+    QCOMPARE(s.childGroups().size(), 1);
+    // The folder an alias names is created by CreateDB when missing.
+    CreateDB();
+    QVERIFY(QFile::exists(Database::fileNameIn(dir.filePath("Elsewhere"))));
+}
+
+void TstStorage::aliasPathFallsBack()
+{
+    QTemporaryDir dir;
+    AppPaths::setProgramDir(dir.path());
+    AliasConfig::setConfigFile(dir.filePath("none.ini"));
+    QCOMPARE(AliasPath("Tamvo"), dir.filePath("Data"));
+}
+
+void TstStorage::namesResolveInAnyCase()
+{
+    QVERIFY(FindTable("GoMast.DB"));
+    QCOMPARE(FindTable("GoMast.DB")->name, QString("Gomast"));
+    QCOMPARE(FindTable("zipcode.DB")->fileName, QString("Zipcode.db"));
+    QCOMPARE(FindTable("GAEJUNG.DB")->name, QString("GaeJung"));
+    QVERIFY(FindTable("Gomast")->field("gono"));
+    QVERIFY(FindTable("Pay")->field("GDATE"));
+    QVERIFY(FindTable("Damdang")->field("PassWd"));
+    QVERIFY(!FindTable("Nothing"));
+    TestEnv env;
+    env.db().insert("GOMAST", {{"GONO", "00001"}, {"gname", "김"}});
+    QCOMPARE(env.db().scalar("SELECT gName FROM gomast WHERE gono = ?", {"00001"}).toString(), QString("김"));
+}
+
+void TstStorage::textSizes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Bigo 255 bytes") << "Yeyak" << "Bigo" << QString(255, 'x') << true;
+    QTest::newRow("Bigo 256 bytes") << "Yeyak" << "Bigo" << QString(256, 'x') << false;
+    QTest::newRow("Title 32 hangul") << "Setup" << "Title" << QString(32, QChar(0xAC00)) << true;
+    QTest::newRow("Title 33 hangul") << "Setup" << "Title" << QString(33, QChar(0xAC00)) << false;
+    QTest::newRow("gName 10 hangul") << "Gomast" << "gName" << QString("가나다라마바사아자차") << true;
+    QTest::newRow("gName 10 hangul + 1") << "Gomast" << "gName" << QString("가나다라마바사아자차a") << false;
+}
+
+void TstStorage::textSizes()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    TestEnv env;
+    const int before = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+    bool threw = false;
+    try {
+        env.db().insert(table, {{field, value}});
+    } catch (const DbError &e) {
+        threw = true;
+        QVERIFY(e.message().contains("너무 깁니다"));
+    }
+    QCOMPARE(!threw, accepted);
+    const int after = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
+    QCOMPARE(after, before + (accepted ? 1 : 0));
+    if (accepted)
+        QCOMPARE(env.db().scalar(QString("SELECT \"%1\" FROM \"%2\" ORDER BY rowid DESC LIMIT 1").arg(field, table)).toString(), value);
+}
+
+void TstStorage::refusedValueWritesNothing()
+{
+    TestEnv env;
+    try {
+        env.dm()->updateSetup({{"Title", "새 제목"}, {"CashVIP", "열"}});
+        QFAIL("a non-number was accepted");
+    } catch (const DbError &e) {
+        QVERIFY(e.message().contains("숫자"));
+    }
+    QVERIFY(env.dm()->setupValue("Title").toString().isEmpty());
+    QCOMPARE(env.dm()->setupValue("CashVIP").toDouble(), 10.0);
+    // Separators are dropped from numbers.
+    env.dm()->updateSetup({{"CashVIP", "1,234"}});
+    QCOMPARE(env.dm()->setupValue("CashVIP").toDouble(), 1234.0);
+    // An apostrophe is data, not SQL.
+    env.addCustomer({{"Gono", "00001"}, {"gName", "O'Neil"}});
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Gomast WHERE gName = ?", {"O'Neil"}).toInt(), 1);
+}
+
+void TstStorage::transactionRollsBackEverything()
+{
+    TestEnv env;
+    Database &db = env.db();
+    try {
+        Transaction tx(db);
+        db.insert("Pay", {{"Gono", "00001"}, {"SumPay", 5000.0}});
+        db.insert("Sales", {{"Gono", "00001"}, {"SangName", QString(41, 'x')}}); // too long
+        tx.commit();
+        QFAIL("expected a refusal");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(db.scalar("SELECT count(*) FROM Pay").toInt(), 0);
+    QCOMPARE(db.scalar("SELECT count(*) FROM Sales").toInt(), 0);
+    QCOMPARE(db.transactionDepth(), 0);
+}
+
+void TstStorage::nestedTransactionsLandTogether()
+{
+    TestEnv env;
+    Database &db = env.db();
+    {
+        Transaction outer(db);
+        db.insert("Pay", {{"Gono", "1"}});
+        {
+            Transaction inner(db);
+            db.insert("Pay", {{"Gono", "2"}});
+            // not committed: only the inner part goes
+        }
+        {
+            Transaction inner(db);
+            db.insert("Pay", {{"Gono", "3"}});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QCOMPARE(db.records("SELECT Gono FROM Pay ORDER BY Num").size(), 2);
+    QCOMPARE(db.scalar("SELECT group_concat(Gono) FROM Pay").toString(), QString("1,3"));
+}
+
+void TstStorage::detailsFollowCurrentCustomer()
+{
+    TestEnv env;
+    Database &db = env.db();
+    env.addCustomer({{"Gono", "00001"}, {"gName", "가"}});
+    env.addCustomer({{"Gono", "00002"}, {"gName", "나"}});
+    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-03-01"}, {"Bigo", "a1"}});
+    db.insert("Pay", {{"Gono", "00002"}, {"GDate", "2004-03-02"}, {"Bigo", "b1"}});
+    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-03-05"}, {"Bigo", "a2"}});
+    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-02-10"}, {"Bigo", "a3"}});
+    db.insert("Yeyak", {{"Gono", "00001"}, {"Bigo", "첫 상담"}});
+    db.insert("Yeyak", {{"Gono", "00002"}, {"Bigo", "다른 고객"}});
+    db.insert("Yeyak", {{"Gono", "00001"}, {"Bigo", "두번째"}});
+    TDm *dm = env.dm();
+    QSignalSpy spy(dm, &TDm::currentCustomerChanged);
+    QVERIFY(dm->setCurrentGono("00001"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(dm->DbPay->rowCount(), 3);
+    QCOMPARE(dm->DbPay->value(0, "Bigo").toString(), QString("a2"));
+    QCOMPARE(dm->DbPay->value(1, "Bigo").toString(), QString("a1"));
+    QCOMPARE(dm->DbPay->value(2, "Bigo").toString(), QString("a3"));
+    QCOMPARE(dm->DbYeyak->rowCount(), 2);
+    QCOMPARE(dm->DbYeyak->value(0, "Bigo").toString(), QString("첫 상담"));
+    QCOMPARE(dm->DbYeyak->value(1, "Bigo").toString(), QString("두번째"));
+    QVERIFY(dm->setCurrentGono("00002"));
+    QCOMPARE(dm->DbPay->rowCount(), 1);
+    QCOMPARE(dm->DbYeyak->rowCount(), 1);
+    QVERIFY(!dm->setCurrentGono("99999"));
+    QCOMPARE(dm->currentGono(), QString("00002"));
+}
+
+void TstStorage::dayMemos()
+{
+    TestEnv env;
+    TDm *dm = env.dm();
+    const QDate day(2004, 3, 7);
+    QStringList lines{"그대로"};
+    QVERIFY(!dm->HasDayMemo(day));
+    QVERIFY(!dm->ReadDayMemo(lines, day));
+    QCOMPARE(lines, QStringList{"그대로"});
+    dm->WriteDayMemo({"은행", "납품 10시"}, day);
+    QCOMPARE(env.db().scalar("SELECT SDate FROM Scedule").toString(), QString("20040307"));
+    dm->WriteDayMemo({"바뀐 메모"}, day);
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Scedule").toInt(), 1);
+    QVERIFY(dm->ReadDayMemo(lines, day));
+    QCOMPARE(lines, QStringList{"바뀐 메모"});
+    dm->WriteDayMemo({}, QDate(2004, 3, 8));
+    QVERIFY(dm->HasDayMemo(QDate(2004, 3, 8)));
+    dm->DeleteDayMemo(day);
+    dm->DeleteDayMemo(day);
+    QVERIFY(!dm->HasDayMemo(day));
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Scedule").toInt(), 1);
+}
+
+void TstStorage::querySlotFormats()
+{
+    TestEnv env;
+    env.db().insert("Pay", {{"Gono", "1"}, {"SumPay", 1234000.0}});
+    env.db().insert("Pay", {{"Gono", "1"}, {"SumPay", 567.0}});
+    env.db().insert("Pay", {{"Gono", "2"}, {"SumPay", -1234.0}});
+    QueryModel *q = env.dm()->QrTotal;
+    q->open("SELECT Gono, SUM(SumPay) AS 합계, COUNT(*) AS 건수 FROM Pay GROUP BY Gono ORDER BY Gono");
+    QCOMPARE(q->data(q->index(0, 1)).toString(), QString("1,234,567"));
+    QCOMPARE(q->data(q->index(1, 1)).toString(), QString("-1,234"));
+    QCOMPARE(q->data(q->index(0, 2)).toString(), QString("2"));
+    QCOMPARE(q->data(q->index(0, 0)).toString(), QString("1"));
+    QCOMPARE(q->headerData(1, Qt::Horizontal).toString(), QString("합계"));
+}
+
+void TstStorage::tableFormatsAndCaptions()
+{
+    TestEnv env;
+    env.db().insert("SalesTmp", {{"SangName", "볼펜"}, {"Danga", 12500.0}, {"DcRate", 7.5}});
+    QueryModel *m = env.dm()->DbSalesTemp;
+    m->reopen();
+    const int danga = m->columnOf("Danga");
+    QCOMPARE(m->data(m->index(0, danga)).toString(), QString("12,500"));
+    QCOMPARE(m->data(m->index(0, m->columnOf("DcRate"))).toString(), QString("7.5"));
+    QCOMPARE(m->headerData(danga, Qt::Horizontal).toString(), QString("판매단가"));
+}
+
+void TstStorage::unreadableTableIsReportedAndStartGoesOn()
+{
+    TestEnv env(false);
+    {
+        Database db("break");
+        db.open(Database::fileNameIn(env.dataDir()));
+        db.exec("DROP TABLE Sangpum");
+        db.exec("CREATE VIEW Sangpum AS SELECT * FROM missing_table");
+    }
+    TDm dm(env.dataDir());
+    QVERIFY(!dm.lastOpenError().isEmpty());
+    QVERIFY(dm.lastOpenError().contains("missing_table"));
+    // Tables before it are open; the connection still serves the rest.
+    QVERIFY(dm.DbGomast->isActive());
+    QVERIFY(!dm.DbSetUp->isActive());
+    QCOMPARE(dm.setupValue("Reader").toString(), QString("KBTYPE"));
+}
+
+QTEST_GUILESS_MAIN(TstStorage)
+#include "tst_storage.moc"
