@@ -1,0 +1,259 @@
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnv.h"
+#include "common/AppPaths.h"
+#include "common/Cp949.h"
+#include "users/InstallSettings.h"
+#include "users/LoginService.h"
+#include "users/MenuGating.h"
+#include "users/PasswordHash.h"
+#include "users/Scramble.h"
+#include "users/Session.h"
+#include "users/TFrmLogIn.h"
+#include "users/TFrmSetup.h"
+#include "users/TFrmUser.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+void writeInstall(const QString &programDir, const QString &password)
+{
+    QFile f(programDir + "/Install.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QString("[Login]\nInitialPassword=%1\nScrambleKey=tamvokey\n").arg(password).toUtf8());
+}
+} // namespace
+
+class TstUsers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void scrambleRoundTrip_data();
+    void scrambleRoundTrip();
+    void scrambleKnownValue();
+    void hashes();
+    void firstMasterAndLogin();
+    void loginDialogFlows();
+    void loginWithoutInstallSettings();
+    void gating_data();
+    void gating();
+    void userDetailsPostOnlyOnApply();
+    void setupRefusesNonNumbersAndKeepsOld();
+    void setupTitleLimit();
+};
+
+void TstUsers::init()
+{
+    Session::LoggedIn = false;
+    Session::CurrentUser.clear();
+    Session::CurrentLevel.clear();
+}
+
+void TstUsers::scrambleRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("digits, key") << "1234" << "tamvokey";
+    QTest::newRow("empty key") << "secret" << "";
+    QTest::newRow("hangul") << "비밀번호" << "abcdefgh";
+    QTest::newRow("long text wraps key") << "a long password text!" << "xyz";
+    QTest::newRow("empty text") << "" << "tamvokey";
+}
+
+void TstUsers::scrambleRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    const QByteArray plain = ToCp949(text);
+    const QByteArray s = ScramblePassword(plain, ToCp949(key), true);
+    QCOMPARE(s.size(), plain.size());
+    QCOMPARE(ScramblePassword(s, ToCp949(key), false), plain);
+    if (!plain.isEmpty() && !key.isEmpty())
+        QVERIFY(s != plain || key.isEmpty());
+}
+
+void TstUsers::scrambleKnownValue()
+{
+    // key "a": sum 97, amount 97+97 = 194, 194 mod 8 = 2.
+    // Position 1 (odd) rotates right by 2, position 2 (even) left by 2.
+    const QByteArray s = ScramblePassword(QByteArray("\x01\x01"), QByteArray("a"), true);
+    QCOMPARE(s, QByteArray("\x40\x04"));
+    // Empty key: k = j, sum 0. Position 1 right by 1, position 2 left by 2.
+    QCOMPARE(ScramblePassword(QByteArray("\x02\x01"), QByteArray(), true), QByteArray("\x01\x04"));
+    // A zero byte stays zero.
+    QCOMPARE(ScramblePassword(QByteArray(3, '\0'), QByteArray("key"), true), QByteArray(3, '\0'));
+}
+
+void TstUsers::hashes()
+{
+    const QString h = HashPassword("0000");
+    QVERIFY(h.startsWith("$argon2id$"));
+    QVERIFY(!h.contains("0000"));
+    QVERIFY(h.size() <= 128);
+    QVERIFY(VerifyPassword("0000", h));
+    QVERIFY(!VerifyPassword("0001", h));
+    QVERIFY(!VerifyPassword("0000", ""));
+    QVERIFY(HashPassword("0000") != h); // salted
+}
+
+void TstUsers::firstMasterAndLogin()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    LoginService svc(env.db());
+    svc.ensureFirstMaster();
+    svc.ensureFirstMaster();
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Damdang").toInt(), 1);
+    QCOMPARE(svc.userNames(), QStringList{"마스터"});
+    QCOMPARE(env.db().scalar("SELECT Level FROM Damdang").toString(), QString("마스터"));
+    QVERIFY(!env.db().scalar("SELECT Passwd FROM Damdang").toString().contains("4321"));
+
+    QCOMPARE(svc.logIn("손님", "4321"), LoginService::Result::UnknownUser);
+    QCOMPARE(svc.logIn("마스터", "1111"), LoginService::Result::WrongPassword);
+    QVERIFY(!Session::LoggedIn);
+    env.db().insert("Damdang", {{"dName", "Kim"}, {"Level", "사용제한"}, {"Passwd", HashPassword("pw")}});
+    QCOMPARE(svc.logIn("KIM", "pw"), LoginService::Result::Ok);
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(Session::CurrentUser, QString("KIM")); // as typed
+    QCOMPARE(Session::CurrentLevel, QString("사용제한"));
+}
+
+void TstUsers::loginDialogFlows()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    TFrmLogIn dlg;
+    dlg.show();
+    QCOMPARE(dlg.edtUser->currentText(), QString("마스터"));
+    QCOMPARE(dlg.edtPasswd->echoMode(), QLineEdit::Password);
+
+    // Unknown user: caption on the button, dialog stays.
+    dlg.edtUser->setEditText("누구");
+    dlg.edtPasswd->setText("4321");
+    dlg.btnLoginClick();
+    QCOMPARE(dlg.btnLogin->text(), QString("등록되지 않은 사용자."));
+    QVERIFY(dlg.isVisible());
+
+    // Wrong password: caption, password emptied, name kept.
+    dlg.edtUser->setEditText("마스터");
+    dlg.edtPasswd->setText("9999");
+    dlg.btnLoginClick();
+    QCOMPARE(dlg.btnLogin->text(), QString("비밀번호가 틀립니다."));
+    QVERIFY(dlg.edtPasswd->text().isEmpty());
+    QCOMPARE(dlg.edtUser->currentText(), QString("마스터"));
+    QVERIFY(!Session::LoggedIn);
+
+    // Enter in the password field logs in; the initial password is flagged.
+    QTest::keyClicks(dlg.edtPasswd, "4321");
+    QTest::keyClick(dlg.edtPasswd, Qt::Key_Return);
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(env.prompt()->lastText().contains("초기 비밀번호"));
+
+    // Cancel: nobody logged in.
+    TFrmLogIn again;
+    again.show();
+    QVERIFY(!Session::LoggedIn);
+    again.btnCancel->click();
+    QVERIFY(!Session::LoggedIn);
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+}
+
+void TstUsers::loginWithoutInstallSettings()
+{
+    TestEnv env;
+    QVERIFY(!InstallSettings::exists());
+    TFrmLogIn dlg;
+    dlg.show();
+    QVERIFY(env.prompt()->lastText().contains("Install.ini"));
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM Damdang").toInt(), 0);
+}
+
+void TstUsers::gating_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QStringList>("on");
+    const QStringList all = MenuGating::gatedItems();
+    QTest::newRow("master") << "마스터" << all;
+    QTest::newRow("restricted") << "사용제한"
+                                << QStringList{"menuSales", "menuSchecdule", "menuSangpum", "menuSaunpum", "menuDamdang",
+                                               "menuZipcode", "menuUser", "menuAbout", "menuUpdate"};
+    QTest::newRow("not allowed") << "사용불가" << QStringList{};
+    QTest::newRow("other text") << "마스터 " << QStringList{};
+}
+
+void TstUsers::gating()
+{
+    QFETCH(QString, level);
+    QFETCH(QStringList, on);
+    QCOMPARE(MenuGating::gatedItems().size(), 16);
+    for (const QString &item : MenuGating::gatedItems())
+        QVERIFY2(MenuGating::isEnabled(item, level) == on.contains(item), qPrintable(item));
+    for (const char *always : {"menuLogoff", "menuQuit", "menuBackup", "menuDataRebuild", "menuEventDay", "menuHelp",
+                               "menuUtilDown", "menuZipcodeDown"})
+        QVERIFY(MenuGating::isEnabled(always, level));
+}
+
+void TstUsers::userDetailsPostOnlyOnApply()
+{
+    TestEnv env;
+    {
+        TFrmUser dlg;
+        QCOMPARE(dlg.windowTitle(), QString("사용자 정보"));
+        QCOMPARE(env.db().scalar("SELECT count(*) FROM \"User\"").toInt(), 1); // appended on open
+        dlg.edit("Sangho")->setText("탐보상회");
+        dlg.edit("Tel")->setText("02-123-4567");
+        QVERIFY(dlg.btnOkClick());
+    }
+    QCOMPARE(env.dm()->user().value("Sangho").toString(), QString("탐보상회"));
+    {
+        TFrmUser dlg;
+        QCOMPARE(dlg.edit("Sangho")->text(), QString("탐보상회"));
+        dlg.edit("Sangho")->setText("바뀐이름");
+        dlg.reject();
+    }
+    QCOMPARE(env.dm()->user().value("Sangho").toString(), QString("탐보상회"));
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM \"User\"").toInt(), 1);
+}
+
+void TstUsers::setupRefusesNonNumbersAndKeepsOld()
+{
+    TestEnv env;
+    TFrmSetup dlg;
+    QCOMPARE(dlg.windowTitle(), QString("기초설정"));
+    QCOMPARE(qobject_cast<QLineEdit *>(dlg.control("ReadEnd"))->text(), QString("5"));
+    dlg.setText("CashVIP", "삼");
+    dlg.setText("ReadEnd", "7");
+    QVERIFY(!dlg.btnOkClick());
+    QVERIFY(env.prompt()->lastText().contains("숫자"));
+    QCOMPARE(env.dm()->setupValue("CashVIP").toDouble(), 10.0);
+    QCOMPARE(env.dm()->setupValue("ReadEnd").toDouble(), 5.0);
+    dlg.setText("CashVIP", "3");
+    QVERIFY(dlg.btnOkClick());
+    QCOMPARE(env.dm()->setupValue("CashVIP").toDouble(), 3.0);
+    QCOMPARE(env.dm()->setupValue("ReadEnd").toDouble(), 7.0);
+
+    TFrmSetup closed;
+    closed.setText("EventChk", "9");
+    closed.reject();
+    QCOMPARE(env.dm()->setupValue("EventChk").toInt(), 1);
+}
+
+void TstUsers::setupTitleLimit()
+{
+    TestEnv env;
+    TFrmSetup dlg;
+    auto *title = qobject_cast<QLineEdit *>(dlg.control("Title"));
+    QCOMPARE(title->toolTip(), QString("내용은 32자 까지만 허용됩니다."));
+    title->setText(QString(33, QChar(0xAC00)));
+    QCOMPARE(title->text().size(), 32);
+    QVERIFY(dlg.btnOkClick());
+    QCOMPARE(env.dm()->setupValue("Title").toString(), QString(32, QChar(0xAC00)));
+}
+
+QTEST_MAIN(TstUsers)
+#include "tst_users.moc"
