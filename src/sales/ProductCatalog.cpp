@@ -1,0 +1,81 @@
+#include "ProductCatalog.h"
+#include "common/TextUtil.h"
+#include "data/Database.h"
+
+namespace {
+bool allDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+} // namespace
+
+QString ProductCatalog::nextProductCode(const QString &supplierCode)
+{
+    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(substr(\"SangCode\", 5, 5)) FROM \"Sangpum\""));
+    const QString greatest = max.toString();
+    int serial = 1;
+    if (!greatest.isEmpty()) {
+        const QString digits = RightStr(greatest, 5);
+        if (!allDigits(digits)) {
+            const QString code = m_db.scalar(QStringLiteral("SELECT \"SangCode\" FROM \"Sangpum\" WHERE substr(\"SangCode\", 5, 5) = ? ORDER BY \"Num\" LIMIT 1"),
+                                             {greatest}).toString();
+            throw DbError(QStringLiteral("새 상품코드를 만들 수 없습니다.\r\r상품코드 '%1'의 5~9번째 글자가 숫자 다섯 자리가 아니어서 "
+                                         "일련번호를 읽을 수 없습니다.\r이 상품의 입고처 코드를 확인하세요.")
+                              .arg(code));
+        }
+        serial = digits.toInt() + 1;
+        if (serial > 99999)
+            throw DbError(QStringLiteral("새 상품코드를 만들 수 없습니다.\r\r상품코드 일련번호가 99999까지 모두 쓰였습니다."));
+    }
+    return supplierCode + QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0'));
+}
+
+int ProductCatalog::ean13CheckDigit(const QString &data)
+{
+    if (data.size() != 12 || !allDigits(data))
+        return -1;
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int digit = data[11 - i].digitValue();
+        sum += digit * (i % 2 == 0 ? 3 : 1);
+    }
+    return sum % 10 == 0 ? 0 : 10 - sum % 10;
+}
+
+QString ProductCatalog::inHouseBarcode(const QString &productCode)
+{
+    const QString data = QStringLiteral("880") + productCode;
+    const int check = ean13CheckDigit(data);
+    return check < 0 ? QString() : data + QString::number(check);
+}
+
+qint64 ProductCatalog::findBarcode(const QString &barcode)
+{
+    return m_db.scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE \"BarCode\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
+                       {barcode}).toLongLong();
+}
+
+qint64 ProductCatalog::findCode(const QString &productCode)
+{
+    return m_db.scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE \"SangCode\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
+                       {productCode}).toLongLong();
+}
+
+QString ProductCatalog::searchSql()
+{
+    return QStringLiteral("SELECT * FROM \"Sangpum\" WHERE \"SangName\" LIKE ? ESCAPE '\\' ORDER BY \"Num\"");
+}
+
+QVariantList ProductCatalog::searchParams(const QString &name)
+{
+    QString t = name;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return {QLatin1Char('%') + t + QLatin1Char('%')};
+}

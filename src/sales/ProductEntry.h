@@ -1,0 +1,52 @@
+#pragma once
+#include "Outcome.h"
+
+#include <QVariantMap>
+
+class Database;
+
+// The product being entered in TFrmSangpumInput, and its rules: the three
+// modes, the barcode generator, the pending product code and the save.
+// Nothing is written before save(); dropping the object cancels.
+class ProductEntry
+{
+public:
+    enum class Mode {
+        Add,             // "상품 등록": new row, barcode generator on
+        Edit,            // "상품 수정": an existing row, generator off
+        RegisterScanned, // "상품등록": new row carrying a scanned barcode, print flag fixed false
+    };
+
+    // Add and RegisterScanned start from the new-product defaults; Edit loads
+    // row num (throws DbError when it is gone).
+    ProductEntry(Database &db, Mode mode, qint64 num = 0, const QString &scannedBarcode = QString());
+
+    Mode mode() const { return m_mode; }
+    QString caption() const;
+    bool barcodeGeneratorEnabled() const { return m_mode == Mode::Add; }
+    bool printFlagEditable() const { return m_mode != Mode::RegisterScanned; }
+
+    // Fields: ComCode, BarCode, SangName, InPay, Danga, DcRate, Jaego,
+    // SafeJaego, Prnstatus. BarCode is never set by hand (the generator or
+    // the scanner gives it); Prnstatus cannot be set in RegisterScanned mode.
+    QVariant value(const QString &field) const { return m_values.value(field); }
+    void setValue(const QString &field, const QVariant &value);
+    QString pendingCode() const { return m_pendingCode; }
+    qint64 num() const { return m_num; } // the saved row, 0 before
+
+    // "자동생성": a new product code for the supplier typed in ComCode, the
+    // in-house EAN-13 from it in BarCode, and Prnstatus true.
+    Outcome generateBarcode();
+    // "확인": refuses without a supplier or a barcode; otherwise gives a new
+    // row its product code and writes the row.
+    Outcome save();
+
+    static QStringList fields();
+
+private:
+    Database &m_db;
+    Mode m_mode;
+    qint64 m_num = 0;
+    QVariantMap m_values;
+    QString m_pendingCode;
+};

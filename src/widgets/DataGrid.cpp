@@ -1,0 +1,223 @@
+#include "DataGrid.h"
+#include "common/TextUtil.h"
+
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+// Captions and formats of the column list over the source's own.
+class GridColumnsProxy : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    void setColumns(const QList<GridColumn> &columns)
+    {
+        m_byField.clear();
+        for (const GridColumn &c : columns)
+            m_byField.insert(c.field.toLower(), c);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::TextAlignmentRole) {
+            if (const GridColumn *c = column(index.column()); c && !c->format.isEmpty()) {
+                const QVariant v = sourceModel()->data(mapToSource(index), Qt::EditRole);
+                if (role == Qt::TextAlignmentRole)
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (v.isNull() || !ok)
+                    return v;
+                return FormatNumber(d, c->format);
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            if (const GridColumn *c = column(section); c && !c->caption.isEmpty())
+                return c->caption;
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+
+private:
+    const GridColumn *column(int sourceColumn) const
+    {
+        if (m_byField.isEmpty())
+            return nullptr;
+        const auto *src = static_cast<const QSqlQueryModel *>(sourceModel());
+        const auto it = m_byField.constFind(src->record().fieldName(sourceColumn).toLower());
+        return it == m_byField.constEnd() ? nullptr : &it.value();
+    }
+
+    QHash<QString, GridColumn> m_byField;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            emit rowActivated(i.row());
+    });
+}
+
+void DataGrid::setSource(QSqlQueryModel *model, const QList<GridColumn> &columns)
+{
+    m_source = model;
+    m_columns = columns;
+    if (!m_proxy)
+        m_proxy = new GridColumnsProxy(this);
+    m_proxy->setColumns(columns);
+    m_proxy->setSourceModel(model);
+    setModel(m_proxy);
+    // A new query resets the header, and with it the hidden and moved columns.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns, Qt::UniqueConnection);
+    applyColumns();
+}
+
+int DataGrid::sourceColumn(const QString &field) const
+{
+    return m_source ? m_source->record().indexOf(field) : -1;
+}
+
+void DataGrid::applyColumns()
+{
+    if (!m_source)
+        return;
+    QHeaderView *h = horizontalHeader();
+    const int n = m_source->columnCount();
+    if (m_columns.isEmpty()) {
+        for (int c = 0; c < n; ++c)
+            setColumnHidden(c, false);
+    } else {
+        for (int c = 0; c < n; ++c)
+            setColumnHidden(c, true);
+        int visual = 0;
+        for (const GridColumn &col : m_columns) {
+            const int c = sourceColumn(col.field);
+            if (c < 0)
+                continue;
+            setColumnHidden(c, false);
+            h->moveSection(h->visualIndex(c), visual++);
+        }
+    }
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_source)
+        return;
+    const int charWidth = fontMetrics().averageCharWidth();
+    const int n = m_source->columnCount();
+    for (int c = 0; c < n; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int width = 0;
+        for (const GridColumn &col : m_columns)
+            if (col.width > 0 && sourceColumn(col.field) == c)
+                width = col.width * charWidth + 12;
+        if (width == 0) {
+            resizeColumnToContents(c);
+            width = qBound(6 * charWidth, columnWidth(c) + 8, 40 * charWidth);
+        }
+        setColumnWidth(c, width);
+    }
+}
+
+bool DataGrid::isEmpty() const
+{
+    return !m_source || m_source->rowCount() == 0;
+}
+
+int DataGrid::loadedRowCount() const
+{
+    return m_source ? m_source->rowCount() : 0;
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (!m_source || row < 0)
+        return;
+    while (row >= m_source->rowCount() && m_source->canFetchMore())
+        m_source->fetchMore();
+    row = qMin(row, m_source->rowCount() - 1);
+    if (row < 0)
+        return;
+    int column = 0;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (!isColumnHidden(h->logicalIndex(v))) {
+            column = h->logicalIndex(v);
+            break;
+        }
+    const QModelIndex i = model()->index(row, column);
+    setCurrentIndex(i);
+    scrollTo(i);
+}
+
+QVariant DataGrid::value(const QString &field, int row) const
+{
+    if (row < 0)
+        row = currentRow();
+    const int c = sourceColumn(field);
+    if (row < 0 || c < 0 || row >= m_source->rowCount())
+        return QVariant();
+    return m_source->data(m_source->index(row, c), Qt::EditRole);
+}
+
+int DataGrid::locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs)
+{
+    const int c = sourceColumn(field);
+    if (c < 0)
+        return -1;
+    const QString wanted = value.toString();
+    for (int row = 0;; ++row) {
+        if (row >= m_source->rowCount()) {
+            if (!m_source->canFetchMore())
+                return -1;
+            m_source->fetchMore();
+            if (row >= m_source->rowCount())
+                return -1;
+        }
+        const QVariant v = m_source->data(m_source->index(row, c), Qt::EditRole);
+        if (!v.isNull() && v.toString().compare(wanted, cs) == 0) {
+            setCurrentRow(row);
+            return row;
+        }
+    }
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    emit keyPressed(event);
+    if (event->isAccepted())
+        return;
+    event->accept();
+    QTableView::keyPressEvent(event);
+}

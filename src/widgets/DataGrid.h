@@ -1,0 +1,74 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+class QSqlQueryModel;
+class GridColumnsProxy;
+
+// One column of a DataGrid: the source field, and optionally a caption, a
+// display format and a width that replace the model's own. Formats are those
+// of FormatNumber: ",0;-,0" money, ",0.0" rates, "###,##0", "0.00".
+struct GridColumn
+{
+    GridColumn(const QString &f = QString(), const QString &c = QString(), const QString &fmt = QString(), int w = 0)
+        : field(f), caption(c), format(fmt), width(w) {}
+
+    QString field;
+    QString caption; // empty: the model's caption (QueryModel takes it from the table definitions)
+    QString format;  // empty: the model's display text
+    int width = 0;   // in average character widths; 0: fitted to the contents
+};
+
+// A read-only grid over a QSqlQueryModel (normally a QueryModel), one whole
+// row selected at a time, rows fetched as it scrolls.
+//
+// Usage:
+//   auto *grid = new DataGrid(this);
+//   grid->setSource(model, {{"SangCode"}, {"Danga", "판매가", "###,##0"}});
+//   connect(grid, &DataGrid::keyPressed, this, [](QKeyEvent *e) { ... e->accept(); });
+//
+// With columns given, only those fields show, in that order; without, every
+// column of the model shows. The column list is re-applied whenever the model
+// runs a new query. Rows are addressed by their index in the model's order.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setSource(QSqlQueryModel *model, const QList<GridColumn> &columns = {});
+    QSqlQueryModel *source() const { return m_source; }
+    const QList<GridColumn> &columns() const { return m_columns; }
+
+    bool isEmpty() const;        // no row at all (asks the model, not the screen)
+    int loadedRowCount() const;  // rows fetched so far
+    int currentRow() const;      // -1 when there is none
+    void setCurrentRow(int row); // fetches as needed; clamps to the last row
+
+    // The raw value of a field (any letter case) in a row, the current row by default.
+    QVariant value(const QString &field, int row = -1) const;
+    // Moves to the first row whose field equals value (compared as text);
+    // fetches rows as needed. Returns the row, or -1 and stays put.
+    int locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+    void fitColumns(); // widths from the column list, or from the loaded contents
+
+signals:
+    // Every key reaches the owner first, already ignored: accept() it to take
+    // the key away from the grid's own handling.
+    void keyPressed(QKeyEvent *event);
+    void rowActivated(int row); // double-click on a row
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void applyColumns();
+    int sourceColumn(const QString &field) const;
+
+    QSqlQueryModel *m_source = nullptr;
+    GridColumnsProxy *m_proxy = nullptr;
+    QList<GridColumn> m_columns;
+};
