@@ -1,0 +1,450 @@
+#include "DataArchive.h"
+#include "FileSync.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/TextUtil.h"
+#include "data/Alias.h"
+#include "data/Database.h"
+#include "data/Dm.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char *const kStoredExtensions[] = {"ACE", "ARC", "ARJ", "BH",  "CAB", "ENC", "GZ",  "HA",
+                                         "JAR", "LHA", "LZH", "PAK", "PK3", "PK_", "RAR", "TAR",
+                                         "TGZ", "UUE", "UU",  "WAR", "XXE", "Z",   "ZIP", "ZOO"};
+
+struct Entry
+{
+    QString name;   // name inside the archive
+    QString source; // file read
+    qint64 size = 0;
+    qint64 mtime = 0;
+};
+
+// Reports progress as whole percentages, so the screen is repainted only
+// when a gauge would move.
+class Progress
+{
+public:
+    explicit Progress(const ArchiveObserver &o) : m_o(o) {}
+
+    void begin(qint64 total) { m_total = total; }
+    void startFile(const Entry &e)
+    {
+        m_fileSize = e.size;
+        m_fileDone = 0;
+        m_lastFile = m_lastTotal = -1;
+        if (m_o.fileStarted)
+            m_o.fileStarted(e.name);
+        report();
+    }
+    void advance(qint64 bytes)
+    {
+        m_fileDone += bytes;
+        m_done += bytes;
+        report();
+    }
+    void report()
+    {
+        const int f = m_fileSize > 0 ? int(m_fileDone * 100 / m_fileSize) : 100;
+        const int t = m_total > 0 ? int(m_done * 100 / m_total) : 100;
+        if ((f != m_lastFile || t != m_lastTotal) && m_o.progress)
+            m_o.progress(qMin(f, 100), qMin(t, 100));
+        m_lastFile = f;
+        m_lastTotal = t;
+    }
+
+private:
+    const ArchiveObserver &m_o;
+    qint64 m_total = 0, m_done = 0, m_fileSize = 0, m_fileDone = 0;
+    int m_lastFile = -1, m_lastTotal = -1;
+};
+
+// One archive entry read from its file by libzip while the archive is
+// written; each read moves the gauges.
+struct EntrySource
+{
+    Entry entry;
+    Progress *progress = nullptr;
+    std::function<void()> lastClosed; // after the last entry
+    QFile file;
+    zip_error_t error;
+};
+
+zip_int64_t entryCallback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto *s = static_cast<EntrySource *>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        s->file.setFileName(s->entry.source);
+        if (!s->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        s->progress->startFile(s->entry);
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = s->file.read(static_cast<char *>(data), qint64(len));
+        if (n < 0) {
+            zip_error_set(&s->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        s->progress->advance(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        s->file.close();
+        if (s->lastClosed)
+            s->lastClosed();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(s->entry.size);
+        st->mtime = time_t(s->entry.mtime);
+        st->comp_method = ZIP_CM_STORE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+QString sqliteText(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// Copies the live database page by page through a connection of its own;
+// a write from elsewhere in the middle makes SQLite start over, so the copy
+// is always one committed state.
+bool snapshotDatabase(const QString &source, const QString &target, const ArchiveObserver &o, QString *error)
+{
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    auto done = [&](bool ok) {
+        sqlite3_close(src);
+        sqlite3_close(dst);
+        return ok;
+    };
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        *error = sqliteText(src);
+        return done(false);
+    }
+    sqlite3_busy_timeout(src, 10000);
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        *error = sqliteText(dst);
+        return done(false);
+    }
+    // The copy is a scratch file read once right after; the archive is what
+    // gets flushed to disk.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) {
+        *error = sqliteText(dst);
+        return done(false);
+    }
+    int rc = SQLITE_OK;
+    int lastPercent = -1;
+    int busyTries = 0;
+    while (true) {
+        rc = sqlite3_backup_step(b, 2048);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyTries > 500)
+                break;
+            sqlite3_sleep(20);
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            break;
+        const int pages = sqlite3_backup_pagecount(b);
+        const int percent = pages > 0 ? int(qint64(pages - sqlite3_backup_remaining(b)) * 100 / pages) : 100;
+        if (percent != lastPercent && o.progress)
+            o.progress(percent, 0);
+        lastPercent = percent;
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        return done(false);
+    }
+    if (sqlite3_errcode(dst) != SQLITE_OK) {
+        *error = sqliteText(dst);
+        return done(false);
+    }
+    return done(true);
+}
+
+void removeLeftovers(const QString &backupDir)
+{
+    const QDir dir(backupDir);
+    const QStringList names = dir.entryList({DataArchiver::temporaryPrefix() + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names)
+        QFile::remove(dir.filePath(n));
+}
+
+QString zipText(zip_t *za)
+{
+    return QString::fromLocal8Bit(zip_strerror(za));
+}
+
+} // namespace
+
+QString BackupFolder()
+{
+    QString path;
+    if (Dm && Dm->isOpen()) {
+        try {
+            path = Dm->setupValue(QStringLiteral("BackupPath")).toString().trimmed();
+        } catch (const DbError &) {
+            path.clear();
+        }
+    }
+    if (path.isEmpty())
+        return AppPaths::file(QStringLiteral("Backup"));
+    if (QDir::isRelativePath(path))
+        return AppPaths::file(path);
+    return QDir::cleanPath(path);
+}
+
+QString BackupArchiveName(const QDate &day)
+{
+    return DateText(day) + QStringLiteral(".zip");
+}
+
+QString SafetyArchiveName(const QDate &day)
+{
+    return QStringLiteral("Auto_") + DateText(day) + QStringLiteral(".zip");
+}
+
+bool IsStoredUncompressed(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString ext = fileName.mid(dot + 1);
+    for (const char *e : kStoredExtensions)
+        if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool DataArchiver::isTransientFile(const QString &fileName, const QString &databaseName)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        if (fileName.compare(databaseName + QLatin1String(suffix), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString MoveAside(const QString &path, bool useTrash)
+{
+    if (useTrash) {
+        QString where;
+        if (QFile::moveToTrash(path, &where))
+            return where.isEmpty() ? QStringLiteral("trash") : where;
+    }
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = path + QLatin1Char('.') + stamp + QStringLiteral(".old");
+    for (int i = 2; QFileInfo::exists(target); ++i)
+        target = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(i) + QStringLiteral(".old");
+    if (!QFile::rename(path, target))
+        return QString();
+    return target;
+}
+
+DataArchiver::DataArchiver(const QString &dataDir, const QString &backupDir)
+    : m_dataDir(dataDir), m_backupDir(backupDir)
+{
+}
+
+ArchiveResult DataArchiver::archive(const QString &fileName)
+{
+    ArchiveResult r;
+    struct Finish
+    {
+        const ArchiveObserver &o;
+        ~Finish()
+        {
+            if (o.finished)
+                o.finished();
+        }
+    } finish{m_observer};
+
+    if (!QDir().mkpath(m_backupDir)) {
+        r.error = QStringLiteral("백업 폴더를 만들 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(m_backupDir));
+        return r;
+    }
+    const QDir backupDir(m_backupDir);
+    const QString finalPath = backupDir.filePath(fileName);
+    const QString partPath = backupDir.filePath(temporaryPrefix() + fileName + QStringLiteral(".part"));
+    removeLeftovers(m_backupDir);
+
+    // The folder must take a new file before any work starts.
+    {
+        QFile probe(partPath);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1\r\r%2")
+                          .arg(QDir::toNativeSeparators(finalPath), probe.errorString());
+            return r;
+        }
+        probe.close();
+        QFile::remove(partPath);
+    }
+    r.archivePath = finalPath;
+    if (m_observer.archiveNamed)
+        m_observer.archiveNamed(finalPath);
+
+    // Every file directly in the data folder; the database by its snapshot.
+    const QString dbPath = Database::fileNameIn(m_dataDir);
+    const QString dbName = QFileInfo(dbPath).fileName();
+    std::vector<Entry> entries;
+    const QFileInfoList files = QDir(m_dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                              QDir::Name | QDir::IgnoreCase);
+    QTemporaryFile snapshot(backupDir.filePath(temporaryPrefix() + QStringLiteral("snapshot-XXXXXX")));
+    for (const QFileInfo &fi : files) {
+        const QString name = fi.fileName();
+        if (isTransientFile(name, dbName))
+            continue;
+        Entry e{name, fi.absoluteFilePath(), fi.size(), fi.lastModified().toSecsSinceEpoch()};
+        if (name == dbName) {
+            if (!snapshot.open()) {
+                r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1").arg(snapshot.errorString());
+                return r;
+            }
+            snapshot.close();
+            if (m_observer.preparing)
+                m_observer.preparing(name);
+            QString why;
+            if (!snapshotDatabase(dbPath, snapshot.fileName(), m_observer, &why)) {
+                r.error = QStringLiteral("자료 파일의 사본을 만들지 못했습니다.\r\r%1").arg(why);
+                return r;
+            }
+            e.source = snapshot.fileName();
+            e.size = QFileInfo(e.source).size();
+        }
+        entries.push_back(e);
+    }
+
+    Progress progress(m_observer);
+    qint64 total = 0;
+    for (const Entry &e : entries)
+        total += e.size;
+    progress.begin(total);
+
+    int zerr = 0;
+    zip_t *za = zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, zerr);
+        r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
+        zip_error_fini(&ze);
+        return r;
+    }
+    auto fail = [&](const QString &why) {
+        r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(why);
+        zip_discard(za);
+        QFile::remove(partPath);
+        return r;
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto *s = new EntrySource;
+        s->entry = entries[i];
+        s->progress = &progress;
+        zip_error_init(&s->error);
+        if (i + 1 == entries.size())
+            s->lastClosed = m_observer.saving;
+        zip_source_t *src = zip_source_function(za, entryCallback, s);
+        if (!src) {
+            delete s;
+            return fail(zipText(za));
+        }
+        const zip_int64_t idx = zip_file_add(za, entries[i].name.toUtf8().constData(), src, ZIP_FL_ENC_GUESS);
+        if (idx < 0) {
+            zip_source_free(src);
+            return fail(zipText(za));
+        }
+        const bool stored = IsStoredUncompressed(entries[i].name);
+        if (zip_set_file_compression(za, zip_uint64_t(idx), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 6) < 0
+            || zip_file_set_mtime(za, zip_uint64_t(idx), time_t(entries[i].mtime), 0) < 0)
+            return fail(zipText(za));
+    }
+    if (entries.empty() && m_observer.saving)
+        m_observer.saving();
+    if (zip_close(za) < 0)
+        return fail(zipText(za));
+    if (entries.empty()) {
+        // libzip writes nothing for an empty archive; an empty one is still a valid record.
+        QFile f(partPath);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22) {
+            QFile::remove(partPath);
+            r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(f.errorString());
+            return r;
+        }
+    }
+    snapshot.remove();
+
+    if (!SyncFile(partPath)) {
+        QFile::remove(partPath);
+        r.error = QStringLiteral("백업 파일을 디스크에 기록하지 못했습니다.\r\r%1").arg(QDir::toNativeSeparators(finalPath));
+        return r;
+    }
+    // Only a complete archive takes the day's name; the earlier one stays
+    // where it was until this moment.
+    if (QFileInfo::exists(finalPath)) {
+        r.movedAside = MoveAside(finalPath, m_useTrash);
+        if (r.movedAside.isEmpty()) {
+            QFile::remove(partPath);
+            r.error = QStringLiteral("같은 이름의 이전 백업 파일을 옮길 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(finalPath));
+            return r;
+        }
+    }
+    if (!QFile::rename(partPath, finalPath)) {
+        QFile::remove(partPath);
+        r.error = QStringLiteral("백업 파일을 저장하지 못했습니다.\r\r%1").arg(QDir::toNativeSeparators(finalPath));
+        return r;
+    }
+    SyncFolder(m_backupDir);
+    r.ok = true;
+    r.files = int(entries.size());
+    return r;
+}
+
+ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer)
+{
+    const QString dataDir = Dm ? Dm->dataDir() : AliasPath(QStringLiteral("Tamvo"));
+    DataArchiver a(dataDir, BackupFolder());
+    a.setObserver(observer);
+    return a.archive(fileName);
+}

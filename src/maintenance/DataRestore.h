@@ -1,0 +1,61 @@
+#pragma once
+#include "DataArchive.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class TDm;
+
+// True for a name that can only land directly in the data folder: no folder
+// part, no "..", no drive or absolute path, no control characters.
+bool IsPlainEntryName(const QString &name);
+
+// Puts an archive's files into the data folder without ever leaving it
+// half-replaced:
+//  1. prepare() checks the archive and unpacks it into a work folder beside
+//     the data folder. Entry names must be plain file names; every entry must
+//     read back whole (CRC); the database inside must open, pass SQLite's
+//     integrity check and hold this program's tables. Tables the archive's
+//     database lacks are copied over from the current database, as a file
+//     set without them would have kept the current ones. Nothing in the
+//     data folder changes here.
+//  2. installFiles() closes the data module and moves the unpacked files
+//     in, each replaced file moved aside (not deleted) first.
+//  3. reopen() opens the data module again; if that fails the files moved
+//     aside are put back and the previous data is reopened.
+class DataRestore
+{
+public:
+    explicit DataRestore(const QString &dataDir);
+    ~DataRestore();
+
+    void setObserver(const ArchiveObserver &observer) { m_observer = observer; }
+
+    bool prepare(const QString &archivePath);
+    QStringList preparedFiles() const { return m_files; }
+
+    bool installFiles(TDm *dm);
+    int installedCount() const { return m_installed.size(); }
+
+    // reopenTables defaults to dm->OpenTables(); a test may stand in.
+    bool reopen(TDm *dm, const std::function<bool()> &reopenTables = {});
+    bool putBack() const { return m_putBack; }
+
+    QString error() const { return m_error; } // Korean, ready to show
+
+private:
+    bool fail(const QString &text);
+    bool checkDatabase(const QString &path);
+    void rollBack();
+
+    QString m_dataDir;
+    ArchiveObserver m_observer;
+    std::unique_ptr<QTemporaryDir> m_work;
+    QStringList m_files;     // names unpacked into the work folder
+    QStringList m_installed; // names now in the data folder from the archive
+    QStringList m_aside;     // names moved aside from the data folder
+    QString m_error;
+    bool m_putBack = false;
+};

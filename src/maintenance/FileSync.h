@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// Pushes a file's or a folder's contents to the disk, so a rename that
+// follows cannot outlive the data it names after a power cut.
+bool SyncFile(const QString &path);
+bool SyncFolder(const QString &path);
+// Sets a file's modification time (seconds since the epoch).
+void SetFileTime(const QString &path, qint64 secsSinceEpoch);

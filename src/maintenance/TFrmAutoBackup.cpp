@@ -1,0 +1,80 @@
+#include "TFrmAutoBackup.h"
+#include "ArchivePanel.h"
+#include "common/Clock.h"
+#include "widgets/Prompt.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TFrmAutoBackup::TFrmAutoBackup(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("자료저장"));
+    auto *layout = new QVBoxLayout(this);
+    m_panel = new ArchivePanel(true, this);
+    layout->addWidget(m_panel, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_btnClose = new QPushButton(QStringLiteral("종료"), this);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_btnClose->setVisible(false);
+    // Keeps the row's height while the button is hidden.
+    QSizePolicy keep = m_btnClose->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_btnClose->setSizePolicy(keep);
+    buttons->addWidget(m_btnClose);
+    layout->addLayout(buttons);
+    connect(m_btnClose, &QPushButton::clicked, this, &TFrmAutoBackup::btnCloseClick);
+    resize(460, 380);
+}
+
+void TFrmAutoBackup::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Once painted, the backup starts by itself.
+    if (!m_started)
+        QTimer::singleShot(0, this, &TFrmAutoBackup::FormActivate);
+}
+
+void TFrmAutoBackup::FormActivate()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    {
+        BusyCursor cursor;
+        m_panel->clearList();
+        m_result = ArchiveDataFolder(BackupArchiveName(Clock::today()), m_panel->observer(true));
+        if (m_result.ok)
+            m_panel->setStatus(QStringLiteral(" ") + QString::number(m_result.files)
+                               + QStringLiteral(" 개의 파일을 압축하였습니다."));
+    }
+    m_done = true;
+    if (!m_result.ok)
+        Prompt::error(this, m_result.error);
+    m_btnClose->setVisible(true);
+    m_btnClose->setFocus();
+}
+
+void TFrmAutoBackup::btnCloseClick()
+{
+    if (m_done)
+        accept();
+}
+
+void TFrmAutoBackup::reject()
+{
+    // The exit backup is not skipped by Esc.
+    if (m_done)
+        QDialog::reject();
+}
+
+void TFrmAutoBackup::closeEvent(QCloseEvent *e)
+{
+    if (!m_done)
+        e->ignore();
+    else
+        QDialog::closeEvent(e);
+}

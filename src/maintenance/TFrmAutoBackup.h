@@ -1,0 +1,37 @@
+#pragma once
+#include "DataArchive.h"
+
+#include <QDialog>
+
+class ArchivePanel;
+class QPushButton;
+
+// "자료저장" at program exit: backs up as soon as it is shown, then offers
+// "종료". Closing it lets the program end.
+class TFrmAutoBackup : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmAutoBackup(QWidget *parent = nullptr);
+
+    ArchivePanel *panel() const { return m_panel; }
+    QPushButton *btnClose() const { return m_btnClose; }
+    bool done() const { return m_done; }
+    ArchiveResult lastResult() const { return m_result; }
+
+public slots:
+    void FormActivate();
+    void btnCloseClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    ArchivePanel *m_panel;
+    QPushButton *m_btnClose;
+    ArchiveResult m_result;
+    bool m_started = false;
+    bool m_done = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+class Database;
+
+namespace mnt {
+
+// Every row of every known table, in row order, as one text: two databases
+// hold the same data when their dumps are equal.
+QString dumpTables(Database &db);
+QString dumpTables(const QString &sqliteFile);
+QString dumpTable(Database &db, const QString &table);
+
+// Relative path -> SHA-256 of every file under dir, folders included as
+// "path/". Equal maps mean the folder is unchanged byte for byte.
+QMap<QString, QByteArray> folderState(const QString &dir);
+
+// Names and contents of an archive's entries; empty map and ok=false when
+// libzip cannot read it completely.
+QMap<QString, QByteArray> readZip(const QString &path, bool *ok = nullptr);
+// True when libzip opens the archive with its consistency checks.
+bool opensAsZip(const QString &path);
+
+struct ZipItem
+{
+    QString name;
+    QByteArray data;
+    bool folder = false; // a folder entry ("name/")
+};
+// Writes an archive exactly as given, names unchecked (hostile archives).
+void writeZip(const QString &path, const QList<ZipItem> &items);
+
+// A few customers, transactions and settings so a dump means something.
+void fillSample(Database &db, int customers, int payRows, const QString &tag = QString());
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &data);
+
+// Points HOME and XDG_DATA_HOME into a private folder so the desktop trash
+// used for earlier archives is the test's own.
+void privateHome(const QString &dir);
+
+} // namespace mnt
