@@ -120,188 +120,12 @@ SlInstant atTime(const SlDate &d, int hour, int minute)
             static_cast<std::int16_t>(minute)};
 }
 
-bool sameMonthDay(const SlInstant &a, const SlInstant &b)
-{
-    return a.month == b.month && a.day == b.day;
-}
-
 // Minutes into the current term year (after the last 입춘), from m as in
 // SexagenaryIndices.
 std::int64_t minutesIntoTermYear(std::int64_t m)
 {
     std::int64_t w = TSolarLunar::TropicalYear - (m % TSolarLunar::TropicalYear);
     return floorMod(w, TSolarLunar::TropicalYear);
-}
-
-// ---------------------------------------------------------------------------
-// Elongation searches
-
-// Bound on |d elongation / d x| for the formula in MoonSunElongation: the
-// mean rates plus the amplitude times the rate of every periodic term give
-// 10.8 .. 13.6 degrees a day; 14 leaves room.
-constexpr long double kMaxRate = 14.0L;
-
-enum class Loop { WhileAbove, WhileBelow };
-
-struct Probe
-{
-    long double x;
-    long double e;
-};
-
-// True when every value within `spread` degrees of e, unwrapped, keeps the
-// loop running, so the step there need not be evaluated.
-bool surelyContinues(Loop loop, long double threshold, long double e, long double spread)
-{
-    const long double lo = e - spread;
-    const long double hi = e + spread;
-    if (loop == Loop::WhileAbove)
-        return lo > threshold && hi < 360.0L;
-    return lo >= 0.0L && hi < threshold;
-}
-
-// Steps p while the loop condition holds. Both modes visit the same x values
-// (added one step at a time, as a plain loop would) and stop at the same one.
-void runLoop(Probe &p, long double step, Loop loop, long double threshold,
-             TSolarLunar::Search mode)
-{
-    auto holds = [&](long double e) {
-        return loop == Loop::WhileAbove ? e > threshold : e < threshold;
-    };
-    if (mode == TSolarLunar::Search::Stepwise) {
-        while (holds(p.e)) {
-            p.x += step;
-            p.e = TSolarLunar::MoonSunElongation(p.x);
-        }
-        return;
-    }
-    while (holds(p.e)) {
-        const Probe known = p;
-        const long double margin = 1e-7L + std::fabs(known.x) * 1e-14L;
-        p.x += step;
-        while (surelyContinues(loop, threshold, known.e,
-                               kMaxRate * std::fabs(p.x - known.x) + margin))
-            p.x += step;
-        p.e = TSolarLunar::MoonSunElongation(p.x);
-    }
-}
-
-Probe probeAt(long double x)
-{
-    return {x, TSolarLunar::MoonSunElongation(x)};
-}
-
-struct NewMoons
-{
-    SlInstant newMoon;
-    SlInstant nextNewMoon;
-};
-
-NewMoons findNewMoons(const SlDate &d, TSolarLunar::Search mode)
-{
-    const Probe start = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(d, kTheoryEpoch)));
-
-    Probe back = start;
-    runLoop(back, -1.0L, Loop::WhileAbove, 13.5L, mode);
-    runLoop(back, -kHourStep, Loop::WhileAbove, 1.0L, mode);
-    runLoop(back, -kMinuteStep, Loop::WhileBelow, 359.99L, mode);
-
-    Probe ahead = start;
-    runLoop(ahead, 1.0L, Loop::WhileBelow, 346.5L, mode);
-    runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
-    runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
-
-    NewMoons r{TSolarLunar::TheoryTimeToInstant(back.x), TSolarLunar::TheoryTimeToInstant(ahead.x)};
-    if (r.nextNewMoon.month == d.month && r.nextNewMoon.day == d.day) {
-        // The moon is new later on d itself: that one opens this lunation.
-        r.newMoon = r.nextNewMoon;
-        runLoop(ahead, 1.0L, Loop::WhileBelow, 347.0L, mode);
-        runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
-        runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
-        r.nextNewMoon = TSolarLunar::TheoryTimeToInstant(ahead.x);
-    }
-    return r;
-}
-
-SlInstant findFullMoon(const SlInstant &newMoon, TSolarLunar::Search mode)
-{
-    Probe p = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(newMoon.date(), kTheoryEpoch) + 12));
-    runLoop(p, 1.0L, Loop::WhileBelow, 166.5L, mode);
-    runLoop(p, kHourStep, Loop::WhileBelow, 179.0L, mode);
-    runLoop(p, kMinuteStep, Loop::WhileBelow, 179.99L, mode);
-    return TSolarLunar::TheoryTimeToInstant(p.x);
-}
-
-SlLunarDate solarToLunar(const SlDate &d, TSolarLunar::Search mode, NewMoons *found)
-{
-    const NewMoons lu = findNewMoons(d, mode);
-    if (found)
-        *found = lu;
-    const SlInstant &n = lu.newMoon;
-    const SlInstant &n2 = lu.nextNewMoon;
-
-    SlLunarDate r;
-    r.day = static_cast<std::int16_t>(TSolarLunar::DaysBetween(d, n.date()) + 1);
-    const std::int64_t span = TSolarLunar::DaysBetween(n.date(), n2.date());
-    r.largeMonth = (span == 30 || span == -30);
-
-    const SlTerm p = TSolarLunar::SolarTermsOfMonth(n).principal;
-    const int k = p.index;
-    int k2 = k + 2;
-    if (k2 > 24)
-        k2 = 1;
-    std::int64_t gap = TSolarLunar::TermOffsets[k2] - TSolarLunar::TermOffsets[k];
-    if (gap < 0)
-        gap += TSolarLunar::TropicalYear;
-    const SlInstant p2 = TSolarLunar::InstantBefore(p.when, -gap);
-
-    auto inside = [&](const SlInstant &t) {
-        return (t.month == n.month && t.day >= n.day) || (t.month == n2.month && t.day < n2.day);
-    };
-    int month;
-    bool leap = false;
-    if (inside(p.when)) {
-        month = (k - 1) / 2 + 1;
-    } else if (inside(p2) || (n.month < p2.month && p2.month < n2.month)) {
-        month = (k2 - 1) / 2 + 1;
-    } else {
-        month = (k - 1) / 2 + 1;
-        leap = true;
-    }
-    std::int32_t year = n.year;
-    if (month == 12 && n.month == 1)
-        --year;
-
-    if ((month >= 1 && month <= 5) || month == 12 || (leap && month == 11)) {
-        // Check the number against the lunation before (two days before N).
-        const SlInstant before = TSolarLunar::InstantBefore(n, 2880);
-        const int q = solarToLunar(before.date(), mode, nullptr).month;
-        const int expected = month == 1 ? 12 : month - 1;
-        auto stepDown = [&] {
-            if (month == 1) {
-                month = 12;
-                --year;
-            } else {
-                --month;
-            }
-        };
-        if (q == expected) {
-            leap = false;
-        } else if (leap) {
-            if (q != month) {
-                stepDown();
-                leap = false;
-            }
-        } else if (q == month) {
-            leap = true;
-        } else {
-            stepDown();
-        }
-    }
-    r.year = year;
-    r.month = static_cast<std::int16_t>(month);
-    r.leap = leap;
-    return r;
 }
 
 // "Characters" of a UTF-8 text: code points.
@@ -492,11 +316,33 @@ SlMonthTerms TSolarLunar::SolarTermsOfMonth(const SlInstant &t)
 // ---------------------------------------------------------------------------
 // Moon and sun
 
+namespace {
+
+// trunc() for long double without switching the x87 rounding mode, which is
+// far slower than the arithmetic here: adding and taking away 2^63 rounds to
+// an integer, then a step toward zero corrects a round-up.
+inline long double truncExtended(long double x)
+{
+    constexpr long double big = 9223372036854775808.0L; // 2^63
+    if (!(std::fabs(x) < big))
+        return x; // integral already (or not a number)
+    if (x >= 0.0L) {
+        const long double up = x + big;
+        long double r = up - big;
+        return r > x ? r - 1.0L : r;
+    }
+    const long double down = x - big;
+    long double r = down + big;
+    return r < x ? r + 1.0L : r;
+}
+
+} // namespace
+
 long double TSolarLunar::NormalizeDegrees(long double x)
 {
-    const long double whole = std::trunc(x);
-    if (std::fabs(whole) < 9.2e18L)
-        x -= 360.0L * static_cast<long double>(static_cast<std::int64_t>(whole) / 360);
+    const long double whole = truncExtended(x);
+    if (std::fabs(whole) < 1e15L)
+        x -= 360.0L * truncExtended(whole / 360.0L); // exact: whole div 360
     else
         x = std::fmod(x, 360.0L);
     while (x < 0.0L)
@@ -506,30 +352,74 @@ long double TSolarLunar::NormalizeDegrees(long double x)
     return x;
 }
 
-long double TSolarLunar::MoonSunElongation(long double x)
+namespace {
+
+constexpr long double kRad = 3.14159265358979323846264338327950288L / 180.0L;
+
+// sin and cos of an angle in degrees, in extended precision. Whole turns
+// come off first (exactly), so the x87 instruction sees a small argument.
+inline void sinCosDegrees(long double deg, long double &s, long double &c)
 {
-    constexpr long double rad = 3.14159265358979323846264338327950288L / 180.0L;
-    const long double a = 0.98564736L * x + 278.956807L;
-    const long double b = a - (0.00004708L * x + 282.869498L);
-    const long double e = 13.17639648L * x + 27.836584L;
-    const long double f = e - (0.11140356L * x + 280.425774L);
-    const long double t = 2.0L * (e - (202.489407L - 0.05295377L * x));
+    const long double turns = truncExtended(deg / 360.0L);
+    const long double r = (deg - 360.0L * turns) * kRad;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("fsincos" : "=t"(c), "=u"(s) : "0"(r));
+#else
+    sincosl(r, &s, &c);
+#endif
+}
+
+// The elongation and, when asked, its rate in degrees a day (the derivative
+// of the same formula), which lets the searches skip steps safely.
+long double elongation(long double x, long double *rate)
+{
+    constexpr long double a1 = 0.98564736L, b1 = 0.00004708L, e1 = 13.17639648L,
+                          f1 = 0.11140356L, t1 = 0.05295377L;
+    const long double a = a1 * x + 278.956807L;
+    const long double b = a - (b1 * x + 282.869498L);
+    const long double e = e1 * x + 27.836584L;
+    const long double f = e - (f1 * x + 280.425774L);
+    const long double t = 2.0L * (e - (202.489407L - t1 * x));
 
     // sin and cos of the three arguments give every term by the angle sums.
     long double sb, cb, sf, cf, st, ct;
-    sincosl(b * rad, &sb, &cb);
-    sincosl(f * rad, &sf, &cf);
-    sincosl(t * rad, &st, &ct);
+    sinCosDegrees(b, sb, cb);
+    sinCosDegrees(f, sf, cf);
+    sinCosDegrees(t, st, ct);
     const long double s2b = 2.0L * sb * cb;
     const long double s2f = 2.0L * sf * cf;
     const long double s3f = sf * (3.0L - 4.0L * sf * sf);
+    const long double sBplusF = sb * cf + cb * sf;
+    const long double sFminusB = sf * cb - cf * sb;
+    const long double sTminusF = st * cf - ct * sf;
+    const long double sFplusT = sf * ct + cf * st;
 
-    const long double sun = NormalizeDegrees(a + 1.919L * sb + 0.02L * s2b);
-    const long double moon = NormalizeDegrees(
-        e + 5.068889L * sf + 0.146111L * s2f + 0.01L * s3f - 0.238056L * sb
-        - 0.087778L * (sb * cf + cb * sf) + 0.048889L * (sf * cb - cf * sb) - 0.129722L * st
-        - 0.011111L * (st * cf - ct * sf) - 0.012778L * (sf * ct + cf * st));
-    return NormalizeDegrees(moon - sun);
+    const long double sun = TSolarLunar::NormalizeDegrees(a + 1.919L * sb + 0.02L * s2b);
+    const long double moon = TSolarLunar::NormalizeDegrees(
+        e + 5.068889L * sf + 0.146111L * s2f + 0.01L * s3f - 0.238056L * sb - 0.087778L * sBplusF
+        + 0.048889L * sFminusB - 0.129722L * st - 0.011111L * sTminusF - 0.012778L * sFplusT);
+
+    if (rate) {
+        const long double db = (a1 - b1) * kRad, df = (e1 - f1) * kRad, dt = 2.0L * (e1 + t1) * kRad;
+        const long double c2b = 1.0L - 2.0L * sb * sb;
+        const long double c2f = 1.0L - 2.0L * sf * sf;
+        const long double c3f = cf * (4.0L * cf * cf - 3.0L);
+        const long double sunRate = a1 + 1.919L * db * cb + 0.04L * db * c2b;
+        const long double moonRate =
+            e1 + 5.068889L * df * cf + 0.292222L * df * c2f + 0.03L * df * c3f
+            - 0.238056L * db * cb - 0.087778L * (db + df) * (cb * cf - sb * sf)
+            + 0.048889L * (df - db) * (cf * cb + sf * sb) - 0.129722L * dt * ct
+            - 0.011111L * (dt - df) * (ct * cf + st * sf) - 0.012778L * (df + dt) * (cf * ct - sf * st);
+        *rate = moonRate - sunRate;
+    }
+    return TSolarLunar::NormalizeDegrees(moon - sun);
+}
+
+} // namespace
+
+long double TSolarLunar::MoonSunElongation(long double x)
+{
+    return elongation(x, nullptr);
 }
 
 SlInstant TSolarLunar::TheoryTimeToInstant(long double x)
@@ -537,6 +427,226 @@ SlInstant TSolarLunar::TheoryTimeToInstant(long double x)
     const auto minutes = static_cast<std::int64_t>(std::trunc((x + 0.375L) * 1440.0L));
     return InstantBefore(atTime(kTheoryEpoch, 0, 0), -minutes);
 }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Elongation searches
+
+// Bounds for the formula of MoonSunElongation, from its mean rates and the
+// amplitude times the rate (and rate squared) of every periodic term: the
+// elongation grows 10.82 .. 13.57 degrees a day, and its rate changes by at
+// most 0.35 degrees a day per day. The constants leave room.
+constexpr long double kMaxRate = 14.0L;
+constexpr long double kHalfMaxCurvature = 0.2L;
+
+enum class Loop { WhileAbove, WhileBelow };
+
+struct Probe
+{
+    long double x;
+    long double e;
+    long double rate;
+};
+
+Probe probeAt(long double x)
+{
+    Probe p{x, 0.0L, 0.0L};
+    p.e = elongation(x, &p.rate);
+    return p;
+}
+
+// How far from the known probe, stepping in the direction of `step`, the
+// elongation surely keeps the loop running, whatever its value within the
+// bounds above; points closer than that need not be evaluated. Values are
+// taken unwrapped, so a range that could wrap past 0/360 is never sure.
+long double sureReach(Loop loop, long double threshold, const Probe &known, long double step)
+{
+    const long double margin = 1e-7L + std::fabs(known.x) * 1e-14L;
+    const long double lower = loop == Loop::WhileAbove ? threshold : 0.0L;
+    const long double upper = loop == Loop::WhileAbove ? 360.0L : threshold;
+    if (!(known.e - margin > lower && known.e + margin < upper) || !(known.rate > 0.0L))
+        return 0.0L;
+    // The elongation grows with x: moving back it heads for the lower end.
+    const long double room = (step < 0.0L ? known.e - lower : upper - known.e) - margin;
+    const long double bySlope = room / kMaxRate;
+    const long double r = known.rate;
+    const long double byCurve = 2.0L * room / (r + std::sqrt(r * r + 4.0L * kHalfMaxCurvature * room));
+    return std::max(bySlope, byCurve);
+}
+
+// Steps p while the loop condition holds. Both modes visit the same x values
+// (added one step at a time, as a plain loop would) and stop at the same one.
+void runLoop(Probe &p, long double step, Loop loop, long double threshold,
+             TSolarLunar::Search mode)
+{
+    auto holds = [&](long double e) {
+        return loop == Loop::WhileAbove ? e > threshold : e < threshold;
+    };
+    if (mode == TSolarLunar::Search::Stepwise) {
+        while (holds(p.e)) {
+            p.x += step;
+            p.e = elongation(p.x, nullptr);
+        }
+        return;
+    }
+    while (holds(p.e)) {
+        const long double from = p.x;
+        const long double reach = sureReach(loop, threshold, p, step);
+        p.x += step;
+        while (std::fabs(p.x - from) < reach)
+            p.x += step;
+        p = probeAt(p.x);
+    }
+}
+
+struct NewMoons
+{
+    SlInstant newMoon;
+    SlInstant nextNewMoon;
+};
+
+NewMoons findNewMoons(const SlDate &d, TSolarLunar::Search mode)
+{
+    const Probe start = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(d, kTheoryEpoch)));
+
+    Probe back = start;
+    runLoop(back, -1.0L, Loop::WhileAbove, 13.5L, mode);
+    runLoop(back, -kHourStep, Loop::WhileAbove, 1.0L, mode);
+    runLoop(back, -kMinuteStep, Loop::WhileBelow, 359.99L, mode);
+
+    Probe ahead = start;
+    runLoop(ahead, 1.0L, Loop::WhileBelow, 346.5L, mode);
+    runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
+    runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
+
+    NewMoons r{TSolarLunar::TheoryTimeToInstant(back.x), TSolarLunar::TheoryTimeToInstant(ahead.x)};
+    if (r.nextNewMoon.month == d.month && r.nextNewMoon.day == d.day) {
+        // The moon is new later on d itself: that one opens this lunation.
+        r.newMoon = r.nextNewMoon;
+        runLoop(ahead, 1.0L, Loop::WhileBelow, 347.0L, mode);
+        runLoop(ahead, kHourStep, Loop::WhileBelow, 359.0L, mode);
+        runLoop(ahead, kMinuteStep, Loop::WhileAbove, 0.01L, mode);
+        r.nextNewMoon = TSolarLunar::TheoryTimeToInstant(ahead.x);
+    }
+    return r;
+}
+
+SlInstant findFullMoon(const SlInstant &newMoon, TSolarLunar::Search mode)
+{
+    Probe p = probeAt(static_cast<long double>(TSolarLunar::DaysBetween(newMoon.date(), kTheoryEpoch) + 12));
+    runLoop(p, 1.0L, Loop::WhileBelow, 166.5L, mode);
+    runLoop(p, kHourStep, Loop::WhileBelow, 179.0L, mode);
+    runLoop(p, kMinuteStep, Loop::WhileBelow, 179.99L, mode);
+    return TSolarLunar::TheoryTimeToInstant(p.x);
+}
+
+// The new moons around each date asked for during one conversion. A lunar
+// to solar conversion reaches the same dates through several chains of the
+// month check; the result for a date never changes, so within the one
+// conversion it is found once. Nothing is kept from one conversion to the next.
+class LunationSearch
+{
+public:
+    explicit LunationSearch(TSolarLunar::Search mode) : m_mode(mode) {}
+
+    TSolarLunar::Search mode() const { return m_mode; }
+
+    NewMoons around(const SlDate &d)
+    {
+        for (int i = 0; i < m_count; ++i)
+            if (m_dates[i] == d)
+                return m_found[i];
+        const NewMoons nm = findNewMoons(d, m_mode);
+        if (m_count < kSize) {
+            m_dates[m_count] = d;
+            m_found[m_count] = nm;
+            ++m_count;
+        }
+        return nm;
+    }
+
+private:
+    static constexpr int kSize = 32;
+    TSolarLunar::Search m_mode;
+    int m_count = 0;
+    SlDate m_dates[kSize];
+    NewMoons m_found[kSize];
+};
+
+SlLunarDate solarToLunar(const SlDate &d, LunationSearch &search, NewMoons *found)
+{
+    const NewMoons lu = search.around(d);
+    if (found)
+        *found = lu;
+    const SlInstant &n = lu.newMoon;
+    const SlInstant &n2 = lu.nextNewMoon;
+
+    SlLunarDate r;
+    r.day = static_cast<std::int16_t>(TSolarLunar::DaysBetween(d, n.date()) + 1);
+    const std::int64_t span = TSolarLunar::DaysBetween(n.date(), n2.date());
+    r.largeMonth = (span == 30 || span == -30);
+
+    const SlTerm p = TSolarLunar::SolarTermsOfMonth(n).principal;
+    const int k = p.index;
+    int k2 = k + 2;
+    if (k2 > 24)
+        k2 = 1;
+    std::int64_t gap = TSolarLunar::TermOffsets[k2] - TSolarLunar::TermOffsets[k];
+    if (gap < 0)
+        gap += TSolarLunar::TropicalYear;
+    const SlInstant p2 = TSolarLunar::InstantBefore(p.when, -gap);
+
+    auto inside = [&](const SlInstant &t) {
+        return (t.month == n.month && t.day >= n.day) || (t.month == n2.month && t.day < n2.day);
+    };
+    int month;
+    bool leap = false;
+    if (inside(p.when)) {
+        month = (k - 1) / 2 + 1;
+    } else if (inside(p2) || (n.month < p2.month && p2.month < n2.month)) {
+        month = (k2 - 1) / 2 + 1;
+    } else {
+        month = (k - 1) / 2 + 1;
+        leap = true;
+    }
+    std::int32_t year = n.year;
+    if (month == 12 && n.month == 1)
+        --year;
+
+    if ((month >= 1 && month <= 5) || month == 12 || (leap && month == 11)) {
+        // Check the number against the lunation before (two days before N).
+        const SlInstant before = TSolarLunar::InstantBefore(n, 2880);
+        const int q = solarToLunar(before.date(), search, nullptr).month;
+        const int expected = month == 1 ? 12 : month - 1;
+        auto stepDown = [&] {
+            if (month == 1) {
+                month = 12;
+                --year;
+            } else {
+                --month;
+            }
+        };
+        if (q == expected) {
+            leap = false;
+        } else if (leap) {
+            if (q != month) {
+                stepDown();
+                leap = false;
+            }
+        } else if (q == month) {
+            leap = true;
+        } else {
+            stepDown();
+        }
+    }
+    r.year = year;
+    r.month = static_cast<std::int16_t>(month);
+    r.leap = leap;
+    return r;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Conversions
@@ -549,29 +659,30 @@ SlLunation TSolarLunar::FindLunation(const SlDate &d, Search search)
 
 SlLunarDate TSolarLunar::SolarToLunar(const SlDate &d, Search search)
 {
-    return solarToLunar(d, search, nullptr);
+    LunationSearch lunations(search);
+    return solarToLunar(d, lunations, nullptr);
 }
 
 SlDate TSolarLunar::LunarToSolar(std::int32_t year, int month, int day, bool leap, Search search)
 {
     if (month < 1 || month > 12)
         return {}; // no principal term to look up
-    const Search mode = search;
+    LunationSearch lunations(search);
     const SlInstant spring = SolarTermsOfMonth(SlInstant{year, 2, 15, 0, 0}).sectional.when;
     const SlInstant principal = InstantBefore(spring, -TermOffsets[2 * month - 1]);
-    const NewMoons lu = findNewMoons(principal.date(), mode);
+    const NewMoons lu = lunations.around(principal.date());
 
     auto resultFrom = [&](const SlInstant &start) {
         return InstantBefore(atTime(start.date(), 0, 0), 10 - static_cast<std::int64_t>(day) * 1440).date();
     };
     auto matches = [&](const SlLunarDate &l) { return l.year == year && l.month == month; };
 
-    if (matches(solarToLunar(lu.newMoon.date(), mode, nullptr))) {
-        if (leap && matches(solarToLunar(lu.nextNewMoon.date(), mode, nullptr)))
+    if (matches(solarToLunar(lu.newMoon.date(), lunations, nullptr))) {
+        if (leap && matches(solarToLunar(lu.nextNewMoon.date(), lunations, nullptr)))
             return resultFrom(lu.nextNewMoon); // the leap month follows the regular one
         return resultFrom(lu.newMoon);
     }
-    if (matches(solarToLunar(lu.nextNewMoon.date(), mode, nullptr)))
+    if (matches(solarToLunar(lu.nextNewMoon.date(), lunations, nullptr)))
         return resultFrom(lu.nextNewMoon);
     return {};
 }
@@ -631,9 +742,9 @@ void TSolarLunar::setSolarDate(const std::string &text)
 
 void TSolarLunar::computeFromSolar(const SlDate &d)
 {
-    const Search mode = Search::Fast;
+    LunationSearch lunations(Search::Fast);
     NewMoons nm;
-    const SlLunarDate l = solarToLunar(d, mode, &nm);
+    const SlLunarDate l = solarToLunar(d, lunations, &nm);
     m_lunarDate = DateText({l.year, l.month, l.day});
     m_intercalaryMoon = l.leap;
     m_largeMonth = l.largeMonth;
@@ -651,7 +762,7 @@ void TSolarLunar::computeFromSolar(const SlDate &d)
     m_zStr[2] = termLine("이번달 중기 : ", terms.principal);
     m_zStr[3] = termLine("다음달 절입 : ", terms.nextSectional);
     m_zStr[4] = moonLine("이번달 합삭일시 : 양력 ", nm.newMoon);
-    m_zStr[5] = moonLine("이번달   망일시 : 양력 ", findFullMoon(nm.newMoon, mode));
+    m_zStr[5] = moonLine("이번달   망일시 : 양력 ", findFullMoon(nm.newMoon, Search::Fast));
     m_zStr[6] = moonLine("다음달 합삭일시 : 양력 ", nm.nextNewMoon);
 }
 

@@ -100,14 +100,10 @@ public:
     bool IntercalaryMoon() const { return m_intercalaryMoon; }
     void setIntercalaryMoon(bool leap);
 
-    // Outputs only: writing them has no effect (stored form values load
-    // through these and are overwritten by the next conversion).
+    // Outputs only, recomputed by every solar-to-lunar computation.
     bool LargeMonthBool() const { return m_largeMonth; }
-    void setLargeMonthBool(bool) {}
     const std::string &WeekDayStr() const { return m_weekDayStr; }
-    void setWeekDayStr(const std::string &) {}
     const std::string &S28DayStr() const { return m_s28DayStr; }
-    void setS28DayStr(const std::string &) {}
     const std::string &zStr1() const { return m_zStr[0]; }
     const std::string &zStr2() const { return m_zStr[1]; }
     const std::string &zStr3() const { return m_zStr[2]; }
@@ -115,7 +111,6 @@ public:
     const std::string &zStr5() const { return m_zStr[4]; }
     const std::string &zStr6() const { return m_zStr[5]; }
     const std::string &zStr7() const { return m_zStr[6]; }
-    void setzStr(int, const std::string &) {}
 
     // Fired at the end of every solar-to-lunar computation.
     std::function<void(TSolarLunar &)> OnChange;
