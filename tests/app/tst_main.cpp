@@ -1,0 +1,154 @@
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnv.h"
+#include "app/Screens.h"
+#include "app/TFrmMain.h"
+#include "users/Session.h"
+#include "users/TFrmUser.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void menuCaptionsExact();
+    void gatingFollowsLevel_data();
+    void gatingFollowsLevel();
+    void businessNameShowsAfterDialog();
+    void changeUserThenCancelEnds();
+    void exitCheckOnlyWhenLoggedIn();
+    void secondStartEndsSilently();
+};
+
+void TstMain::init()
+{
+    Session::LoggedIn = true;
+    Session::CurrentUser = "마스터";
+    Session::CurrentLevel = "마스터";
+}
+
+void TstMain::menuCaptionsExact()
+{
+    TestEnv env;
+    TFrmMain main;
+    const QStringList expected = {
+        "관  리/상품 입고", "관  리/상품 판매", "관  리/금전 출납", "관  리/일정 관리", "관  리/사용자 변경", "관  리/종료",
+        " 기초 항목/입고처 등록", " 기초 항목/상품 등록", " 기초 항목/사은품 등록", " 기초 항목/담당자 등록",
+        " 기초 항목/우편번호 등록", " 기초 항목/사용자 정보", " 기초 항목/기초 설정",
+        "자료관리/자료 백업", "자료관리/자료 정리", "자료관리/금년 생일/기념 정리", "자료관리/자료 복구",
+        "분  석/등록 분석", "분  석/결산 분석",
+        "도움말/About", "도움말/도움말", "도움말/프로그램 업데이트", "도움말/유틸리티 다운로드", "도움말/우편번호 다운로드"};
+    QCOMPARE(main.menuCaptions(), expected);
+    main.FormActivate();
+    QCOMPARE(main.statusPanel(0)->text(), QString("사용자"));
+    QCOMPARE(main.statusPanel(1)->text(), QString("마스터"));
+    QCOMPARE(main.statusPanel(2)->text(), QString("사용권한"));
+    QCOMPARE(main.statusPanel(3)->text(), QString("마스터"));
+    QVERIFY(main.statusPanel(4)->text().contains(" Tel:"));
+    QVERIFY(main.statusPanel(5)->text().startsWith("프로그램 버전 : "));
+}
+
+void TstMain::gatingFollowsLevel_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("setup");
+    QTest::addColumn<bool>("user");
+    QTest::newRow("master") << "마스터" << true << true;
+    QTest::newRow("restricted") << "사용제한" << false << true;
+    QTest::newRow("not allowed") << "사용불가" << false << false;
+}
+
+void TstMain::gatingFollowsLevel()
+{
+    QFETCH(QString, level);
+    QFETCH(bool, setup);
+    QFETCH(bool, user);
+    TestEnv env;
+    Session::CurrentLevel = level;
+    TFrmMain main;
+    RegisterScreens(&main);
+    main.FormActivate();
+    QCOMPARE(main.menuItem("menuSetup")->isEnabled(), setup);
+    QCOMPARE(main.menuItem("menuUser")->isEnabled(), user);
+    QVERIFY(main.menuItem("menuLogoff")->isEnabled());
+    QVERIFY(main.menuItem("menuQuit")->isEnabled());
+    QCOMPARE(main.statusPanel(3)->text(), level);
+}
+
+void TstMain::businessNameShowsAfterDialog()
+{
+    TestEnv env;
+    TFrmMain main;
+    RegisterScreens(&main);
+    main.FormActivate();
+    env.prompt()->onDialog([](QDialog *d) {
+        auto *u = qobject_cast<TFrmUser *>(d);
+        u->edit("Sangho")->setText("새이름상회");
+        u->btnOk->click();
+        return QDialog::Accepted;
+    });
+    main.menuItem("menuUser")->trigger();
+    QCOMPARE(main.windowTitle(), QString("새이름상회"));
+}
+
+void TstMain::changeUserThenCancelEnds()
+{
+    TestEnv env;
+    TFrmMain main;
+    bool exitChecked = false;
+    main.exitCheck = [&](QWidget *) { exitChecked = true; };
+    main.runLogin = [](QWidget *) { Session::LoggedIn = false; }; // cancelled
+    main.show();
+    main.FormActivate();
+    QVERIFY(main.isVisible());
+    main.menuItem("menuLogoff")->trigger();
+    QTRY_VERIFY(!main.isVisible());
+    QVERIFY(!exitChecked);
+}
+
+void TstMain::exitCheckOnlyWhenLoggedIn()
+{
+    TestEnv env;
+    TFrmMain main;
+    int checks = 0;
+    main.exitCheck = [&](QWidget *) { ++checks; };
+    main.show();
+    main.close();
+    QCOMPARE(checks, 1);
+    Session::LoggedIn = false;
+    main.show();
+    main.close();
+    QCOMPARE(checks, 1);
+}
+
+void TstMain::secondStartEndsSilently()
+{
+    // The first instance holds the lock in the temporary folder.
+    QTemporaryDir tmp;
+    QLockFile first(QDir(tmp.path()).filePath("Tamvo.lock"));
+    QVERIFY(first.tryLock(0));
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("TMPDIR", tmp.path());
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(e);
+    p.start(TAMVO_BINARY, {});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    // No window, no message: it wrote nothing either.
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+QTEST_MAIN(TstMain)
+#include "tst_main.moc"
