@@ -64,17 +64,18 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     rg->addWidget(combo(QStringLiteral("Reader"), {QStringLiteral("JST1320"), QStringLiteral("KT2220"), QStringLiteral("ZP2000"),
                                                   QStringLiteral("KB101S"), QStringLiteral("TP3700"), QStringLiteral("KBTYPE"),
                                                   QStringLiteral("NONE")}),
-                  0, 1, 1, 4);
+                  0, 1, 1, 5);
     rg->addWidget(label(QStringLiteral("리더기 포트")), 1, 0);
     rg->addWidget(combo(QStringLiteral("Port"), {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
                                                 QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6"),
                                                 QStringLiteral("NONE")}),
-                  1, 1, 1, 4);
+                  1, 1, 1, 5);
     rg->addWidget(label(QStringLiteral("유효자리")), 2, 0);
     rg->addWidget(edit(QStringLiteral("ReadStart"), 50), 2, 1);
     rg->addWidget(label(QStringLiteral("부터")), 2, 2);
     rg->addWidget(edit(QStringLiteral("ReadEnd"), 50), 2, 3);
     rg->addWidget(label(QStringLiteral("자리")), 2, 4);
+    rg->setColumnStretch(5, 1);
 
     auto *rates = new QGroupBox(QStringLiteral("적립율 설정"), this);
     auto *tg = new QGridLayout(rates);
