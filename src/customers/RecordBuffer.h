@@ -1,0 +1,48 @@
+#pragma once
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+
+class Database;
+
+// One table row in insert or edit state. A screen puts a row here, an entry
+// dialog changes its values, and post() writes it: an insert the first time,
+// afterwards an update of the fields that changed. Nothing reaches the table
+// before post(), so dropping the buffer is a cancel.
+class RecordBuffer
+{
+public:
+    RecordBuffer() = default;
+    static RecordBuffer forInsert(const QString &table, const QVariantMap &values);
+    static RecordBuffer forEdit(const QString &table, const QSqlRecord &row);
+    // Reads the row with this key; an empty buffer when there is none.
+    static RecordBuffer load(Database &db, const QString &table, qint64 key);
+
+    QString table() const { return m_table; }
+    bool isValid() const { return !m_table.isEmpty(); }
+    bool isInserting() const { return m_key == 0; }
+    qint64 key() const { return m_key; } // 0 until an insert is posted
+
+    QVariant value(const QString &field) const;
+    QString text(const QString &field) const { return value(field).toString(); }
+    void setValue(const QString &field, const QVariant &v);
+    QVariantMap values() const { return m_values; }
+    bool isModified() const;
+
+    // Throws DbError with the Korean message for an over-long text or a
+    // non-number in a numeric field; nothing is written.
+    void check() const;
+    // Inserts or updates; throws DbError and leaves the buffer as it was.
+    void post(Database &db);
+    // Records a value that is already stored (changed elsewhere in the same
+    // posting), so it is not written again.
+    void setStored(const QString &field, const QVariant &v);
+
+private:
+    QString fieldName(const QString &field) const;
+
+    QString m_table;
+    qint64 m_key = 0;
+    QVariantMap m_values;
+    QVariantMap m_stored; // values as the table holds them (edit state)
+};

@@ -1,0 +1,540 @@
+#include "TFrmGoInput.h"
+#include "CustomerService.h"
+#include "DateField.h"
+#include "FieldMoves.h"
+#include "TFrmGonoEdit.h"
+#include "TFrmPostFind.h"
+#include "ZipcodeLookup.h"
+#include "common/TextUtil.h"
+#include "data/Dm.h"
+#include "data/TableDefs.h"
+#include "widgets/Prompt.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kPostHint = QStringLiteral("<- 읍면동을 입력한후 엔터하세요");
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
+{
+    auto *h = new QHBoxLayout;
+    h->setSpacing(6);
+    for (QWidget *w : widgets)
+        h->addWidget(w);
+    if (stretch)
+        h->addStretch();
+    return h;
+}
+
+void skipByTab(QWidget *w)
+{
+    w->setFocusPolicy(Qt::ClickFocus);
+}
+
+// A list keeps a value that is not among its items, so nothing is lost.
+void selectText(QComboBox *c, const QString &text)
+{
+    if (text.isEmpty()) {
+        c->setCurrentIndex(-1);
+        return;
+    }
+    int i = c->findText(text);
+    if (i < 0) {
+        c->addItem(text);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+} // namespace
+
+TFrmGoInput::TFrmGoInput(RecordBuffer &customer, QWidget *parent)
+    : QDialog(parent), m_customer(customer)
+{
+    setObjectName(QStringLiteral("FrmGoInput"));
+    setWindowTitle(QStringLiteral("고객정보 [등록/수정]"));
+
+    btnOk = new QPushButton(QStringLiteral("확인"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOk->setToolTip(QStringLiteral("단축키 : F9"));
+    btnCancel->setToolTip(QStringLiteral("단축키 : ESC"));
+    for (QPushButton *b : {btnOk, btnCancel})
+        b->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmGoInput::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_moves = new FieldMoves(btnOk, this);
+    connect(m_moves, &FieldMoves::enterPressed, this, &TFrmGoInput::postEnter);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    buildPersonalTab();
+    buildWorkTab();
+    buildAccountTab();
+    buildMemoTab();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(PageControl1);
+    lay->addLayout(buttons);
+
+    loadFields();
+    connect(cbBEm, &QComboBox::currentIndexChanged, this, &TFrmGoInput::birthdayKindChanged);
+    connect(cbMEm, &QComboBox::currentIndexChanged, this, &TFrmGoInput::anniversaryKindChanged);
+
+    PageControl1->setCurrentIndex(0);
+    edName->setFocus();
+}
+
+QLineEdit *TFrmGoInput::textField(const QString &field, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("ed") + field);
+    static const TableDef *gomast = FindTable(QStringLiteral("Gomast"));
+    if (const FieldDef *f = gomast->field(field); f && f->isText())
+        e->setMaxLength(f->size);
+    const bool integer = field == QLatin1String("Nai") || field == QLatin1String("IssueCnt");
+    if (integer)
+        e->setAlignment(Qt::AlignRight);
+    m_bindings.append({field, e, integer ? Kind::Integer : Kind::Text});
+    m_moves->watch(e);
+    return e;
+}
+
+QLineEdit *TFrmGoInput::moneyField(const QString &field, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("ed") + field);
+    e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(this);
+    m_bindings.append({field, e, Kind::Money});
+    m_moves->watch(e);
+    return e;
+}
+
+QComboBox *TFrmGoInput::listField(const QString &field, const QStringList &items, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("cb") + field);
+    c->addItems(items);
+    c->setMinimumContentsLength(4);
+    m_bindings.append({field, c, Kind::Combo});
+    m_moves->watch(c);
+    return c;
+}
+
+DateField *TFrmGoInput::dateField(const QString &field, QWidget *parent)
+{
+    auto *d = new DateField(parent);
+    d->setObjectName(QStringLiteral("ed") + field);
+    if (!field.isEmpty())
+        m_bindings.append({field, d, Kind::Date});
+    m_moves->watch(d);
+    return d;
+}
+
+void TFrmGoInput::buildPersonalTab()
+{
+    auto *page = new QWidget;
+    edGono = textField(QStringLiteral("Gono"), page);
+    edGono->setReadOnly(true);
+    skipByTab(edGono);
+    btnGonoEdit = new QPushButton(QStringLiteral("변경"), page);
+    btnGonoEdit->setObjectName(QStringLiteral("btnGonoEdit"));
+    btnGonoEdit->setAutoDefault(false);
+    btnGonoEdit->setFocusPolicy(Qt::ClickFocus);
+    connect(btnGonoEdit, &QPushButton::clicked, this, &TFrmGoInput::btnGonoEditClick);
+    cbLevel = listField(QStringLiteral("gLevel"), {QStringLiteral("VIP"), QStringLiteral("골드"), QStringLiteral("실버")}, page);
+    edName = textField(QStringLiteral("gName"), page);
+    edTel1 = textField(QStringLiteral("Tel1"), page);
+    edHandPhone = textField(QStringLiteral("HandPhone"), page);
+    edBirthDay = dateField(QString(), page);
+    edBirthDay->setObjectName(QStringLiteral("edBirthDay"));
+    cbBEm = listField(QStringLiteral("BEm"), {QStringLiteral("양"), QStringLiteral("음")}, page);
+    edYbirthDay = textField(QStringLiteral("YbirthDay"), page);
+    skipByTab(edYbirthDay);
+    edNai = textField(QStringLiteral("Nai"), page);
+    edMarryDay = dateField(QString(), page);
+    edMarryDay->setObjectName(QStringLiteral("edMarryDay"));
+    cbMEm = listField(QStringLiteral("MEm"), {QStringLiteral("양"), QStringLiteral("음")}, page);
+    edYMarryDay = textField(QStringLiteral("YMarryDay"), page);
+    skipByTab(edYMarryDay);
+    cbSex = listField(QStringLiteral("Sex"), {QStringLiteral("남"), QStringLiteral("여")}, page);
+    edPost1 = textField(QStringLiteral("Post1"), page);
+    edPost1->setToolTip(kPostHint);
+    edJuso11 = textField(QStringLiteral("Juso11"), page);
+    skipByTab(edJuso11);
+    edJuso12 = textField(QStringLiteral("Juso12"), page);
+    edEmail = textField(QStringLiteral("Email"), page);
+    edChuimi = textField(QStringLiteral("Chuimi"), page);
+    cbDmto = listField(QStringLiteral("Dmto"), {QStringLiteral("자택"), QStringLiteral("직장")}, page);
+    cbDmyn = listField(QStringLiteral("Dmyn"), {QStringLiteral("허용"), QStringLiteral("거부")}, page);
+
+    const int shortW = fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16;
+    for (QLineEdit *e : {edGono, edTel1, edHandPhone, edPost1, edYbirthDay, edYMarryDay})
+        e->setFixedWidth(shortW);
+    edNai->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    edName->setFixedWidth(shortW * 3 / 2);
+    for (QLineEdit *e : {edJuso11, edJuso12, edEmail, edChuimi})
+        e->setMinimumWidth(shortW * 3);
+    auto *hint = new QLabel(kPostHint, page);
+    hint->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+
+    auto *g = new QGridLayout(page);
+    g->setHorizontalSpacing(8);
+    int r = 0;
+    g->addWidget(caption(QStringLiteral("고객번호"), page), r, 0);
+    g->addLayout(row({edGono, btnGonoEdit, caption(QStringLiteral("등급"), page), cbLevel}), r++, 1);
+    g->addWidget(caption(QStringLiteral("성  명"), page), r, 0);
+    g->addLayout(row({edName}), r++, 1);
+    g->addWidget(caption(QStringLiteral("자택전화"), page), r, 0);
+    g->addLayout(row({edTel1, caption(QStringLiteral("휴대폰"), page), edHandPhone}), r++, 1);
+    g->addWidget(caption(QStringLiteral("생  일"), page), r, 0);
+    g->addLayout(row({edBirthDay, caption(QStringLiteral("양음"), page), cbBEm, caption(QStringLiteral("금년생일"), page),
+                      edYbirthDay, caption(QStringLiteral("나이"), page), edNai}),
+                 r++, 1);
+    g->addWidget(caption(QStringLiteral("기념일"), page), r, 0);
+    g->addLayout(row({edMarryDay, caption(QStringLiteral("양음"), page), cbMEm, caption(QStringLiteral("금년기념"), page),
+                      edYMarryDay}),
+                 r++, 1);
+    g->addWidget(caption(QStringLiteral("성별"), page), r, 0);
+    g->addLayout(row({cbSex}), r++, 1);
+    g->addWidget(caption(QStringLiteral("우편번호"), page), r, 0);
+    g->addLayout(row({edPost1, hint}), r++, 1);
+    g->addWidget(caption(QStringLiteral("자택주소"), page), r, 0);
+    g->addWidget(edJuso11, r++, 1);
+    g->addWidget(edJuso12, r++, 1);
+    g->addWidget(caption(QStringLiteral("이메일"), page), r, 0);
+    g->addWidget(edEmail, r++, 1);
+    g->addWidget(caption(QStringLiteral("취  미"), page), r, 0);
+    g->addWidget(edChuimi, r++, 1);
+    g->addWidget(caption(QStringLiteral("발송처"), page), r, 0);
+    g->addLayout(row({cbDmto, caption(QStringLiteral("발송"), page), cbDmyn}), r++, 1);
+    g->setRowStretch(r, 1);
+    PageControl1->addTab(page, QStringLiteral("신 상"));
+
+    m_moves->addChain({cbLevel, edName, edTel1, edHandPhone, edBirthDay, cbBEm, edNai, edMarryDay, cbMEm, cbSex,
+                       edPost1, edJuso12, edEmail, edChuimi, cbDmto, cbDmyn});
+    setTabOrder(cbLevel, edName);
+}
+
+void TFrmGoInput::buildWorkTab()
+{
+    auto *page = new QWidget;
+    edCompany = textField(QStringLiteral("Company"), page);
+    edBuseo = textField(QStringLiteral("Buseo"), page);
+    edJikwi = textField(QStringLiteral("Jikwi"), page);
+    edTel2 = textField(QStringLiteral("Tel2"), page);
+    edFax = textField(QStringLiteral("Fax"), page);
+    edPost2 = textField(QStringLiteral("Post2"), page);
+    edPost2->setToolTip(kPostHint);
+    edJuso21 = textField(QStringLiteral("Juso21"), page);
+    skipByTab(edJuso21);
+    edJuso22 = textField(QStringLiteral("Juso22"), page);
+    const int shortW = fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16;
+    for (QLineEdit *e : {edTel2, edFax, edPost2})
+        e->setFixedWidth(shortW);
+    for (QLineEdit *e : {edCompany, edBuseo, edJikwi, edJuso21, edJuso22})
+        e->setMinimumWidth(shortW * 3);
+    auto *hint = new QLabel(kPostHint, page);
+    hint->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+
+    auto *g = new QGridLayout(page);
+    int r = 0;
+    g->addWidget(caption(QStringLiteral("직장명"), page), r, 0);
+    g->addWidget(edCompany, r++, 1);
+    g->addWidget(caption(QStringLiteral("부서"), page), r, 0);
+    g->addWidget(edBuseo, r++, 1);
+    g->addWidget(caption(QStringLiteral("직위"), page), r, 0);
+    g->addWidget(edJikwi, r++, 1);
+    g->addWidget(caption(QStringLiteral("전 화"), page), r, 0);
+    g->addLayout(row({edTel2, caption(QStringLiteral("팩 스"), page), edFax}), r++, 1);
+    g->addWidget(caption(QStringLiteral("우편번호"), page), r, 0);
+    g->addLayout(row({edPost2, hint}), r++, 1);
+    g->addWidget(caption(QStringLiteral("직장주소"), page), r, 0);
+    g->addWidget(edJuso21, r++, 1);
+    g->addWidget(edJuso22, r++, 1);
+    g->setRowStretch(r, 1);
+    PageControl1->addTab(page, QStringLiteral("직 장"));
+    m_moves->addChain({edCompany, edBuseo, edJikwi, edTel2, edFax, edPost2, edJuso22});
+}
+
+void TFrmGoInput::buildAccountTab()
+{
+    auto *page = new QWidget;
+    edOutpay = moneyField(QStringLiteral("Outpay"), page);
+    edMiPay = moneyField(QStringLiteral("MiPay"), page);
+    edBonusJanPay = moneyField(QStringLiteral("BonusJanPay"), page);
+    edIncount = moneyField(QStringLiteral("Incount"), page);
+    edFirstDate = dateField(QStringLiteral("FirstDate"), page);
+    edLastDate = dateField(QStringLiteral("LastDate"), page);
+    cbDamdang = listField(QStringLiteral("DamdangName"), {QString()}, page);
+    try {
+        cbDamdang->addItems(CustomerService::staffNames(Dm->db()));
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+    edIssueCnt = textField(QStringLiteral("IssueCnt"), page);
+    const int w = fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 16;
+    for (QLineEdit *e : {edOutpay, edMiPay, edBonusJanPay, edIncount, edIssueCnt})
+        e->setFixedWidth(w);
+    cbDamdang->setMinimumWidth(w);
+
+    auto *g = new QGridLayout(page);
+    int r = 0;
+    const QList<QPair<QString, QWidget *>> rows{
+        {QStringLiteral("매출금액"), edOutpay},     {QStringLiteral("미수금액"), edMiPay},
+        {QStringLiteral("적립금액"), edBonusJanPay}, {QStringLiteral("방문횟수"), edIncount},
+        {QStringLiteral("최초등록"), edFirstDate},   {QStringLiteral("최종방문"), edLastDate},
+        {QStringLiteral("담당자"), cbDamdang},       {QStringLiteral("발급횟수"), edIssueCnt}};
+    for (const auto &p : rows) {
+        g->addWidget(caption(p.first, page), r, 0);
+        g->addLayout(row({p.second}), r++, 1);
+    }
+    g->setRowStretch(r, 1);
+    PageControl1->addTab(page, QStringLiteral("거래/담당"));
+    m_moves->addChain({edOutpay, edMiPay, edBonusJanPay, edIncount, edFirstDate, edLastDate, cbDamdang, edIssueCnt});
+}
+
+void TFrmGoInput::buildMemoTab()
+{
+    auto *page = new QWidget;
+    mmMemo = new QPlainTextEdit(page);
+    mmMemo->setObjectName(QStringLiteral("mmMemo"));
+    m_bindings.append({QStringLiteral("Memo"), mmMemo, Kind::Memo});
+    m_moves->watch(mmMemo);
+    auto *g = new QGridLayout(page);
+    g->addWidget(new QLabel(QStringLiteral("메  모"), page), 0, 0, Qt::AlignTop | Qt::AlignRight);
+    g->addWidget(mmMemo, 0, 1);
+    PageControl1->addTab(page, QStringLiteral("메모"));
+}
+
+void TFrmGoInput::loadFields()
+{
+    QList<QWidget *> arrows;
+    for (const Binding &b : m_bindings) {
+        const QVariant v = m_customer.value(b.field);
+        switch (b.kind) {
+        case Kind::Text:
+        case Kind::Integer:
+            static_cast<QLineEdit *>(b.widget)->setText(v.toString());
+            arrows << b.widget;
+            break;
+        case Kind::Money: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            static_cast<QLineEdit *>(b.widget)->setText(v.isNull() || !ok ? v.toString() : FormatMoney(d));
+            arrows << b.widget;
+            break;
+        }
+        case Kind::Combo:
+            selectText(static_cast<QComboBox *>(b.widget), v.toString());
+            break;
+        case Kind::Date:
+            static_cast<DateField *>(b.widget)->setDateText(v.toString());
+            arrows << b.widget;
+            break;
+        case Kind::Memo:
+            static_cast<QPlainTextEdit *>(b.widget)->setPlainText(v.toString());
+            break;
+        }
+    }
+    edBirthDay->setDateText(m_customer.text(QStringLiteral("BirthDay")));
+    edMarryDay->setDateText(m_customer.text(QStringLiteral("MarryDay")));
+    arrows << edBirthDay << edMarryDay;
+    arrows.removeOne(edGono);
+    m_moves->setArrowFields(arrows);
+    m_moves->watch(btnOk);
+    m_moves->watch(btnCancel);
+}
+
+QString TFrmGoInput::birthdayText() const
+{
+    return edBirthDay->dateText();
+}
+
+QString TFrmGoInput::anniversaryText() const
+{
+    return edMarryDay->dateText();
+}
+
+bool TFrmGoInput::collect(RecordBuffer &out)
+{
+    const QList<QPair<DateField *, QString>> dates{{edBirthDay, QStringLiteral("생일")},
+                                                    {edMarryDay, QStringLiteral("기념일")},
+                                                    {edFirstDate, QStringLiteral("최초등록")},
+                                                    {edLastDate, QStringLiteral("최종방문")}};
+    for (const auto &d : dates) {
+        if (!d.first->isBlank() && !d.first->isValidDate()) {
+            Prompt::error(this, QStringLiteral("%1을(를) 바르게 입력하세요.\r\r예) 1980-05-05").arg(d.second));
+            PageControl1->setCurrentWidget(d.first->parentWidget());
+            d.first->setFocus();
+            return false;
+        }
+    }
+    out = m_customer;
+    for (const Binding &b : m_bindings) {
+        QVariant v;
+        switch (b.kind) {
+        case Kind::Text:
+            v = static_cast<QLineEdit *>(b.widget)->text();
+            break;
+        case Kind::Integer:
+        case Kind::Money: {
+            const QString t = static_cast<QLineEdit *>(b.widget)->text().trimmed();
+            double d = 0;
+            if (t.isEmpty())
+                v = QVariant();
+            else if (ParseNumber(t, &d))
+                v = d;
+            else
+                v = t; // refused below with the field's name
+            break;
+        }
+        case Kind::Combo:
+            v = static_cast<QComboBox *>(b.widget)->currentText();
+            break;
+        case Kind::Date:
+            v = static_cast<DateField *>(b.widget)->dateText();
+            break;
+        case Kind::Memo:
+            v = static_cast<QPlainTextEdit *>(b.widget)->toPlainText();
+            break;
+        }
+        out.setValue(b.field, v);
+    }
+    try {
+        out.check();
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return false;
+    }
+    return true;
+}
+
+void TFrmGoInput::btnOkClick()
+{
+    RecordBuffer edited;
+    if (!collect(edited))
+        return;
+    m_customer = edited;
+    accept();
+}
+
+void TFrmGoInput::btnGonoEditClick()
+{
+    RecordBuffer edited;
+    if (!collect(edited))
+        return;
+    edited.setValue(QStringLiteral("BirthDay"), birthdayText());
+    edited.setValue(QStringLiteral("MarryDay"), anniversaryText());
+    try {
+        edited.post(Dm->db());
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return;
+    }
+    m_customer = edited;
+    try {
+        Dm->setCurrentGono(m_customer.text(QStringLiteral("Gono")));
+    } catch (const DbError &) {
+    }
+    TFrmGonoEdit dlg(m_customer, this);
+    Prompt::execDialog(&dlg);
+    edGono->setText(m_customer.text(QStringLiteral("Gono")));
+    edName->setFocus();
+}
+
+void TFrmGoInput::birthdayKindChanged()
+{
+    if (edBirthDay->isBlank())
+        return;
+    const QString birth = edBirthDay->dateText();
+    if (!edBirthDay->isValidDate())
+        return;
+    if (const auto y = CustomerService::thisYearDate(birth, cbBEm->currentText()))
+        edYbirthDay->setText(*y);
+    if (const auto age = CustomerService::age(birth))
+        edNai->setText(QString::number(*age));
+}
+
+void TFrmGoInput::anniversaryKindChanged()
+{
+    if (edMarryDay->isBlank() || !edMarryDay->isValidDate())
+        return;
+    if (const auto y = CustomerService::thisYearDate(edMarryDay->dateText(), cbMEm->currentText()))
+        edYMarryDay->setText(*y);
+}
+
+void TFrmGoInput::postEnter(QWidget *field, bool *handled)
+{
+    if (field != edPost1 && field != edPost2)
+        return;
+    auto *post = static_cast<QLineEdit *>(field);
+    const QString text = post->text();
+    if (!ZipcodeLookup::isDistrictName(text))
+        return; // a zip code typed in: just move on
+    *handled = true;
+    QueryModel result(Dm->db());
+    try {
+        result.open(ZipcodeLookup::sql(), ZipcodeLookup::params(text));
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return;
+    }
+    if (result.rowCount() == 0) {
+        result.closeQuery();
+        Prompt::info(this, ZipcodeLookup::noDataText());
+        return;
+    }
+    TFrmPostFind picker(&result, this);
+    const bool chosen = Prompt::execDialog(&picker) == QDialog::Accepted && !picker.chosen().isEmpty();
+    const QSqlRecord row = picker.chosen();
+    result.closeQuery();
+    if (!chosen)
+        return;
+    const ZipcodeLookup::Address a = ZipcodeLookup::addressOf(row);
+    QLineEdit *line1 = field == edPost1 ? edJuso11 : edJuso21;
+    QLineEdit *line2 = field == edPost1 ? edJuso12 : edJuso22;
+    line1->setText(a.line1);
+    line2->setText(a.line2);
+    post->setText(a.zipcode);
+    line2->setFocus();
+    line2->end(false);
+}
+
+bool TFrmGoInput::eventFilter(QObject *o, QEvent *e)
+{
+    auto *edit = qobject_cast<QLineEdit *>(o);
+    if (edit && (edit == edOutpay || edit == edMiPay || edit == edBonusJanPay || edit == edIncount)) {
+        if (e->type() == QEvent::FocusIn) {
+            edit->setText(RemoveText(edit->text(), QStringLiteral(",")));
+        } else if (e->type() == QEvent::FocusOut) {
+            double d = 0;
+            const QString t = edit->text().trimmed();
+            if (!t.isEmpty() && ParseNumber(t, &d))
+                edit->setText(FormatMoney(d));
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include "RecordBuffer.h"
+
+#include <QDialog>
+
+class DateField;
+class FieldMoves;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// Customer entry "고객정보 [등록/수정]". The caller hands over the customer
+// row in insert or edit state; "확인" (F9) copies the fields into it and the
+// caller posts, "취소" (Esc, close box) leaves it as it was. "변경" beside the
+// number is the one action that posts here: it saves the row, then
+// renumbers it.
+class TFrmGoInput : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmGoInput(RecordBuffer &customer, QWidget *parent = nullptr);
+
+    // The two date fields not bound to the row ("" when blank); the caller
+    // copies them into BirthDay and MarryDay after "확인".
+    QString birthdayText() const;
+    QString anniversaryText() const;
+
+    QTabWidget *PageControl1 = nullptr;
+    // "신 상"
+    QLineEdit *edGono = nullptr;
+    QPushButton *btnGonoEdit = nullptr; // "변경"
+    QComboBox *cbLevel = nullptr;
+    QLineEdit *edName = nullptr;
+    QLineEdit *edTel1 = nullptr;
+    QLineEdit *edHandPhone = nullptr;
+    DateField *edBirthDay = nullptr;
+    QComboBox *cbBEm = nullptr;
+    QLineEdit *edYbirthDay = nullptr;
+    QLineEdit *edNai = nullptr;
+    DateField *edMarryDay = nullptr;
+    QComboBox *cbMEm = nullptr;
+    QLineEdit *edYMarryDay = nullptr;
+    QComboBox *cbSex = nullptr;
+    QLineEdit *edPost1 = nullptr;
+    QLineEdit *edJuso11 = nullptr;
+    QLineEdit *edJuso12 = nullptr;
+    QLineEdit *edEmail = nullptr;
+    QLineEdit *edChuimi = nullptr;
+    QComboBox *cbDmto = nullptr;
+    QComboBox *cbDmyn = nullptr;
+    // "직 장"
+    QLineEdit *edCompany = nullptr;
+    QLineEdit *edBuseo = nullptr;
+    QLineEdit *edJikwi = nullptr;
+    QLineEdit *edTel2 = nullptr;
+    QLineEdit *edFax = nullptr;
+    QLineEdit *edPost2 = nullptr;
+    QLineEdit *edJuso21 = nullptr;
+    QLineEdit *edJuso22 = nullptr;
+    // "거래/담당"
+    QLineEdit *edOutpay = nullptr;
+    QLineEdit *edMiPay = nullptr;
+    QLineEdit *edBonusJanPay = nullptr;
+    QLineEdit *edIncount = nullptr;
+    DateField *edFirstDate = nullptr;
+    DateField *edLastDate = nullptr;
+    QComboBox *cbDamdang = nullptr;
+    QLineEdit *edIssueCnt = nullptr;
+    // "메모"
+    QPlainTextEdit *mmMemo = nullptr;
+
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+public slots:
+    void btnOkClick();
+    void btnGonoEditClick();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    enum class Kind { Text, Money, Integer, Combo, Date, Memo };
+    struct Binding
+    {
+        QString field;
+        QWidget *widget;
+        Kind kind;
+    };
+
+    void buildPersonalTab();
+    void buildWorkTab();
+    void buildAccountTab();
+    void buildMemoTab();
+    QLineEdit *textField(const QString &field, QWidget *parent);
+    QLineEdit *moneyField(const QString &field, QWidget *parent);
+    QComboBox *listField(const QString &field, const QStringList &items, QWidget *parent);
+    DateField *dateField(const QString &field, QWidget *parent);
+    void loadFields();
+    // The row with the fields copied in; false (after saying why) when a
+    // field holds something the row cannot take.
+    bool collect(RecordBuffer &out);
+    void birthdayKindChanged();
+    void anniversaryKindChanged();
+    void postEnter(QWidget *field, bool *handled);
+
+    RecordBuffer &m_customer;
+    QList<Binding> m_bindings;
+    FieldMoves *m_moves = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include "RecordBuffer.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Gives a posted customer a new number; the number follows into the
+// customer's transactions, sale lines and consultations in one transaction,
+// and the customer stays current.
+class TFrmGonoEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrmGonoEdit(RecordBuffer &customer, QWidget *parent = nullptr);
+
+    QLineEdit *edOld = nullptr; // "기존번호"
+    QLineEdit *edNew = nullptr; // "새번호"
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+    static QString existsText(); // "이미 있는 번호입니다.\r\r다른 번호를 입력하세요"
+
+private slots:
+    void btnOkClick();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    RecordBuffer &m_customer;
+};

@@ -1,0 +1,68 @@
+#include "TFrmPostFind.h"
+#include "ListGrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmPostFind::TFrmPostFind(QSqlQueryModel *result, QWidget *parent)
+    : QDialog(parent), m_result(result)
+{
+    setObjectName(QStringLiteral("FrmPostFind"));
+    setWindowTitle(QStringLiteral("우편번호 찾기(선택 후 엔터를 누르세요)"));
+    const char *captions[] = {"우편번호", "시도", "시군구", "읍면동", "리", "도서", "번지", "대량발송처"};
+    for (int i = 0; i < 8 && i < result->columnCount(); ++i)
+        result->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(captions[i]));
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(result);
+    SetupListGrid(DBGrid1);
+    DBGrid1->resizeColumnsToContents();
+    DBGrid1->installEventFilter(this);
+    if (result->rowCount() > 0)
+        DBGrid1->setCurrentIndex(result->index(0, 0));
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmPostFind::btnOkClick);
+
+    btnOk = new QPushButton(QStringLiteral("선택"), this);
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnOk->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmPostFind::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(DBGrid1);
+    lay->addLayout(buttons);
+    resize(720, 420);
+    DBGrid1->setFocus();
+}
+
+void TFrmPostFind::btnOkClick()
+{
+    const QModelIndex cur = DBGrid1->currentIndex();
+    if (!cur.isValid())
+        return;
+    m_chosen = m_result->record(cur.row());
+    accept();
+}
+
+bool TFrmPostFind::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnOkClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
