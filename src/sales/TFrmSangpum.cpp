@@ -14,7 +14,7 @@ ListWindow::Spec TFrmSangpum::makeSpec()
     s.caption = QStringLiteral("상품 등록");
     s.columns = {{QStringLiteral("SangCode"), QStringLiteral("상품코드")},
                  {QStringLiteral("BarCode"), QStringLiteral("바코드")},
-                 {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), 24},
+                 {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
                  {QStringLiteral("InPay"), QStringLiteral("입고단가"), QStringLiteral(",0;-,0")},
                  {QStringLiteral("Danga"), QStringLiteral("판매단가"), QStringLiteral(",0;-,0")},
                  {QStringLiteral("DcRate"), QStringLiteral("할인율"), QStringLiteral(",0.0")},

@@ -29,6 +29,7 @@ TFrmSangpumInput::TFrmSangpumInput(ProductEntry entry, QWidget *parent)
     m_barCode = new QLineEdit(this);
     m_barCode->setObjectName(QStringLiteral("edtBarCode"));
     m_barCode->setReadOnly(true);
+    m_barCode->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     m_autoCreate = new QPushButton(QStringLiteral("자동생성"), this);
     m_autoCreate->setObjectName(QStringLiteral("btnAutoCreate"));
     m_sangName = new QLineEdit(this);
@@ -88,7 +89,7 @@ TFrmSangpumInput::TFrmSangpumInput(ProductEntry entry, QWidget *parent)
     lay->addLayout(grid);
     lay->addSpacing(8);
     lay->addWidget(buttonRow());
-    setMinimumWidth(fontMetrics().averageCharWidth() * 56);
+    setMinimumWidth(qMax(460, fontMetrics().averageCharWidth() * 64));
 
     addFieldChain({m_comCode, m_barCode, m_sangName, m_inPay, m_danga, m_dcRate, m_jaego, m_safeJaego, m_prnstatus});
 

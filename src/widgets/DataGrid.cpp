@@ -72,7 +72,6 @@ DataGrid::DataGrid(QWidget *parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setStretchLastSection(true);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         if (i.isValid())
             emit rowActivated(i.row());
@@ -128,19 +127,30 @@ void DataGrid::fitColumns()
         return;
     const int charWidth = fontMetrics().averageCharWidth();
     const int n = m_source->columnCount();
+    QHeaderView *h = horizontalHeader();
+    bool stretched = false;
     for (int c = 0; c < n; ++c) {
+        h->setSectionResizeMode(c, QHeaderView::Interactive);
         if (isColumnHidden(c))
             continue;
         int width = 0;
-        for (const GridColumn &col : m_columns)
-            if (col.width > 0 && sourceColumn(col.field) == c)
+        for (const GridColumn &col : m_columns) {
+            if (sourceColumn(col.field) != c)
+                continue;
+            if (col.width > 0)
                 width = col.width * charWidth + 12;
+            if (col.width < 0) {
+                h->setSectionResizeMode(c, QHeaderView::Stretch);
+                stretched = true;
+            }
+        }
         if (width == 0) {
             resizeColumnToContents(c);
             width = qBound(6 * charWidth, columnWidth(c) + 8, 40 * charWidth);
         }
         setColumnWidth(c, width);
     }
+    h->setStretchLastSection(!stretched);
 }
 
 bool DataGrid::isEmpty() const

@@ -18,7 +18,7 @@ struct GridColumn
     QString field;
     QString caption; // empty: the model's caption (QueryModel takes it from the table definitions)
     QString format;  // empty: the model's display text
-    int width = 0;   // in average character widths; 0: fitted to the contents
+    int width = 0;   // in average character widths; 0: fitted to the contents; -1: takes the spare width
 };
 
 // A read-only grid over a QSqlQueryModel (normally a QueryModel), one whole
@@ -30,8 +30,8 @@ struct GridColumn
 //   connect(grid, &DataGrid::keyPressed, this, [](QKeyEvent *e) { ... e->accept(); });
 //
 // With columns given, only those fields show, in that order; without, every
-// column of the model shows. The column list is re-applied whenever the model
-// runs a new query. Rows are addressed by their index in the model's order.
+// column of the model shows (the last one taking the spare width). The column
+// list is re-applied whenever the model runs a new query. Rows are addressed by their index in the model's order.
 class DataGrid : public QTableView
 {
     Q_OBJECT

@@ -1,0 +1,365 @@
+// The supplier and gift registers: codes, entry dialogs, delete questions
+// and the grid keys each register answers.
+#include "SalesTestUtil.h"
+#include "sales/GiftRegister.h"
+#include "sales/SupplierRegister.h"
+#include "sales/TFrmCompany.h"
+#include "sales/TFrmCompanyInput.h"
+#include "sales/TFrmDamdang.h"
+#include "sales/TFrmSangpum.h"
+#include "sales/TFrmSaunpum.h"
+#include "users/PasswordHash.h"
+#include "users/Session.h"
+#include "widgets/MoneyEdit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace salestest;
+
+namespace {
+template <class T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
+QStringList column(TestEnv &env, const QString &table, const QString &field)
+{
+    QStringList r;
+    for (const QSqlRecord &rec : env.db().records(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY \"Num\"").arg(field, table)))
+        r << rec.value(0).toString();
+    return r;
+}
+
+int addGiftThroughScreen(TestEnv &env, TFrmSaunpum &w, const QString &name, const QString &points, QString *code = nullptr)
+{
+    env.prompt()->onDialog([=](QDialog *d) {
+        if (code)
+            *code = child<QLineEdit>(d, "edtSaunCode")->text();
+        child<QLineEdit>(d, "edtSaunName")->setText(name);
+        child<MoneyEdit>(d, "edtPoint")->setText(points);
+        child<QPushButton>(d, "btnOk")->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(w.grid(), Qt::Key_Insert);
+    return count(env, "Saunpum");
+}
+} // namespace
+
+class TstRegisters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void supplierCode_data();
+    void supplierCode();
+    void supplierCodeThatIsNotANumberStopsTheAdd();
+    void giftCode_data();
+    void giftCode();
+    void giftCodeReusedAfterDeletingTheGreatest();
+    void supplierEntryOnTwoPages();
+    void supplierEntryCancelledOrRefusedWritesNothing();
+    void deleteQuestions_data();
+    void deleteQuestions();
+    void gridKeys_data();
+    void gridKeys();
+    void giftEditAndPoints();
+};
+
+void TstRegisters::supplierCode_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first supplier") << QStringList() << "0001";
+    QTest::newRow("after 0001 and 0003") << QStringList{"0001", "0003"} << "0004";
+    QTest::newRow("code order, not entry order") << QStringList{"0007", "0002"} << "0008";
+    QTest::newRow("four digits") << QStringList{"0099"} << "0100";
+}
+
+void TstRegisters::supplierCode()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    TestEnv env;
+    for (const QString &c : existing)
+        addSupplier(env, c, QStringLiteral("상호 ") + c);
+    QCOMPARE(SupplierRegister(env.db()).nextCode(), expected);
+
+    // Through the register the new supplier gets it.
+    TFrmCompany w;
+    env.prompt()->onDialog([](QDialog *d) {
+        child<QLineEdit>(d, "edtSangho")->setText("새 거래처");
+        child<QPushButton>(d, "btnOk")->click();
+        return int(QDialog::Accepted);
+    });
+    clickTool(&w, "추가");
+    QCOMPARE(row(env, "Company", "\"Sangho\" = ?", {"새 거래처"}).value("Code").toString(), expected);
+    QCOMPARE(w.order(), QStringLiteral("ICode"));
+    QCOMPARE(w.currentValue("Code").toString(), expected);
+    QCOMPARE(w.grid()->currentRow(), existing.size()); // last in code order
+}
+
+void TstRegisters::supplierCodeThatIsNotANumberStopsTheAdd()
+{
+    TestEnv env;
+    addSupplier(env, "0001", "정상");
+    addSupplier(env, "00A1", "이상");
+    TFrmCompany w;
+    clickTool(&w, "추가");
+    QCOMPARE(env.prompt()->shown.size(), 1);
+    QCOMPARE(env.prompt()->shown.first().kind, QStringLiteral("error"));
+    QVERIFY(env.prompt()->lastText().contains("00A1"));
+    QCOMPARE(count(env, "Company"), 2);
+}
+
+void TstRegisters::giftCode_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first gift") << QStringList() << "000001";
+    QTest::newRow("greatest plus one") << QStringList{"000005", "000002"} << "000006";
+}
+
+void TstRegisters::giftCode()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    TestEnv env;
+    for (const QString &c : existing)
+        env.db().insert("Saunpum", {{"SaunCode", c}, {"SaunName", "사은품"}, {"Point", 1000}});
+    QCOMPARE(GiftRegister(env.db()).nextCode(), expected);
+}
+
+void TstRegisters::giftCodeReusedAfterDeletingTheGreatest()
+{
+    TestEnv env;
+    TFrmSaunpum w;
+    w.show();
+    QString code;
+    QCOMPARE(addGiftThroughScreen(env, w, "우산", "5,000", &code), 1);
+    QCOMPARE(code, QStringLiteral("000001"));
+    addGiftThroughScreen(env, w, "머그컵", "3000");
+    addGiftThroughScreen(env, w, "텀블러", "8000", &code);
+    QCOMPARE(code, QStringLiteral("000003"));
+    QCOMPARE(w.currentValue("SaunName").toString(), QStringLiteral("텀블러"));
+
+    env.prompt()->yes();
+    QTest::keyClick(w.grid(), Qt::Key_Delete);
+    QCOMPARE(column(env, "Saunpum", "SaunCode"), (QStringList{"000001", "000002"}));
+    addGiftThroughScreen(env, w, "수건", "2000", &code);
+    QCOMPARE(code, QStringLiteral("000003"));
+    QCOMPARE(row(env, "Saunpum", "\"SaunName\" = ?", {"우산"}).value("Point").toDouble(), 5000.0);
+}
+
+void TstRegisters::supplierEntryOnTwoPages()
+{
+    TestEnv env;
+    addSupplier(env, "0001", "하나문구");
+    TFrmCompany w;
+    w.show();
+    int pageWhenOpened = -1;
+    env.prompt()->onDialog([&](QDialog *d) {
+        auto *in = qobject_cast<TFrmCompanyInput *>(d);
+        pageWhenOpened = in->pages()->currentIndex();
+        [&] {
+            QCOMPARE(d->windowTitle(), QStringLiteral("거래처 [등록/수정]"));
+            QCOMPARE(in->pages()->tabText(0), QStringLiteral("기본정보"));
+            QCOMPARE(in->pages()->tabText(1), QStringLiteral("담당 정보"));
+            QVERIFY(!in->field("Code")); // the code is shown nowhere
+            QCOMPARE(in->field("Sangho")->text(), QStringLiteral("하나문구"));
+        }();
+        in->field("SaNo")->setText("123-45-67890");
+        in->field("Juso1")->setText("서울시 중구 을지로 1");
+        // Enter from the last field of the first page goes to "확인", not to the other page.
+        QTest::keyClick(in->field("OnlineName"), Qt::Key_Return);
+        in->pages()->setCurrentIndex(1);
+        in->field("Damdang")->setText("김영업");
+        child<QPlainTextEdit>(d, "edtMemo")->setPlainText("월말 결제\n배송 화요일");
+        child<QPushButton>(d, "btnOk")->click();
+        return int(QDialog::Accepted);
+    });
+    clickTool(&w, "수정");
+    QCOMPARE(pageWhenOpened, 0);
+    QSqlRecord r = row(env, "Company", "\"Code\" = ?", {"0001"});
+    QCOMPARE(r.value("SaNo").toString(), QStringLiteral("123-45-67890"));
+    QCOMPARE(r.value("Damdang").toString(), QStringLiteral("김영업"));
+    QCOMPARE(r.value("Memo").toString(), QStringLiteral("월말 결제\n배송 화요일"));
+    QCOMPARE(count(env, "Company"), 1);
+
+    // Opened again: the first page, whatever page it was left on.
+    env.prompt()->onDialog([&](QDialog *d) {
+        pageWhenOpened = qobject_cast<TFrmCompanyInput *>(d)->pages()->currentIndex();
+        return int(QDialog::Rejected);
+    });
+    clickTool(&w, "수정");
+    QCOMPARE(pageWhenOpened, 0);
+}
+
+void TstRegisters::supplierEntryCancelledOrRefusedWritesNothing()
+{
+    TestEnv env;
+    TFrmCompany w;
+    w.show();
+    env.prompt()->onDialog([](QDialog *d) {
+        qobject_cast<TFrmCompanyInput *>(d)->field("Sangho")->setText("취소될 거래처");
+        child<QPushButton>(d, "btnCancel")->click();
+        return int(QDialog::Rejected);
+    });
+    clickTool(&w, "추가");
+    QCOMPARE(count(env, "Company"), 0);
+
+    // A name longer than its field: the storage check's message, the dialog stays.
+    bool stayedOpen = false;
+    env.prompt()->onDialog([&](QDialog *d) {
+        qobject_cast<TFrmCompanyInput *>(d)->field("Sangho")->setText(QString(21, QChar(0xAC00)));
+        child<QPushButton>(d, "btnOk")->click();
+        stayedOpen = d->isVisible();
+        return int(QDialog::Rejected);
+    });
+    clickTool(&w, "추가");
+    QVERIFY(stayedOpen);
+    QCOMPARE(env.prompt()->shown.last().kind, QStringLiteral("error"));
+    QVERIFY(env.prompt()->lastText().contains("상호"));
+    QCOMPARE(count(env, "Company"), 0);
+}
+
+void TstRegisters::deleteQuestions_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("suppliers") << "Company" << "선택된 거래처의 모든 정보가 삭제됩니다.\r\r거래처를 삭제할까요?";
+    QTest::newRow("gifts") << "Saunpum" << "선택된 사은품이 삭제됩니다.\r\r사은품을 삭제할까요?";
+    QTest::newRow("staff") << "Damdang" << "선택된 담당자가 삭제됩니다.\r\r담당자를 삭제할까요?";
+}
+
+void TstRegisters::deleteQuestions()
+{
+    QFETCH(QString, reg);
+    QFETCH(QString, question);
+    TestEnv env;
+    Session::CurrentUser = kLevelMaster;
+    Session::CurrentLevel = kLevelMaster;
+    const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : "dName";
+    for (const char *name : {"하나", "둘", "셋"})
+        env.db().insert(reg, {{nameField, QString::fromUtf8(name)}});
+    // Products and gift redemptions that name a deleted row stay as they were.
+    addProduct(env, "000100001", "B1", "가위", 0, "0001");
+
+    std::unique_ptr<ListWindow> w;
+    if (reg == "Company")
+        w = std::make_unique<TFrmCompany>();
+    else if (reg == "Saunpum")
+        w = std::make_unique<TFrmSaunpum>();
+    else
+        w = std::make_unique<TFrmDamdang>();
+    w->show();
+    w->grid()->setCurrentRow(1);
+    env.prompt()->no();
+    clickTool(w.get(), "삭제");
+    QCOMPARE(column(env, reg, nameField), (QStringList{"하나", "둘", "셋"}));
+    env.prompt()->yes();
+    clickTool(w.get(), "삭제");
+    QCOMPARE(env.prompt()->texts(), (QStringList{question, question}));
+    QCOMPARE(column(env, reg, nameField), (QStringList{"하나", "셋"}));
+    QCOMPARE(w->currentValue(nameField).toString(), QStringLiteral("셋"));
+    QCOMPARE(count(env, "Sangpum"), 1);
+}
+
+void TstRegisters::gridKeys_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("result"); // "dialog", "question", "closed" or "nothing"
+    QTest::newRow("gifts Insert") << "Saunpum" << int(Qt::Key_Insert) << "dialog";
+    QTest::newRow("gifts Enter") << "Saunpum" << int(Qt::Key_Return) << "dialog";
+    QTest::newRow("gifts Delete") << "Saunpum" << int(Qt::Key_Delete) << "question";
+    QTest::newRow("gifts Esc") << "Saunpum" << int(Qt::Key_Escape) << "closed";
+    QTest::newRow("gifts Space") << "Saunpum" << int(Qt::Key_Space) << "nothing";
+    QTest::newRow("suppliers Insert") << "Company" << int(Qt::Key_Insert) << "nothing";
+    QTest::newRow("suppliers Enter") << "Company" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("suppliers Delete") << "Company" << int(Qt::Key_Delete) << "nothing";
+    QTest::newRow("suppliers Esc") << "Company" << int(Qt::Key_Escape) << "nothing";
+    QTest::newRow("staff Insert") << "Damdang" << int(Qt::Key_Insert) << "nothing";
+    QTest::newRow("staff Enter") << "Damdang" << int(Qt::Key_Return) << "nothing";
+    QTest::newRow("staff Esc") << "Damdang" << int(Qt::Key_Escape) << "nothing";
+    QTest::newRow("products Esc") << "Sangpum" << int(Qt::Key_Escape) << "closed";
+}
+
+void TstRegisters::gridKeys()
+{
+    QFETCH(QString, reg);
+    QFETCH(int, key);
+    QFETCH(QString, result);
+    TestEnv env;
+    Session::CurrentUser = QStringLiteral("홍길동");
+    Session::CurrentLevel = kLevelMaster;
+    const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : reg == "Sangpum" ? "SangName" : "dName";
+    env.db().insert(reg, {{nameField, "하나"}});
+    std::unique_ptr<ListWindow> w;
+    if (reg == "Company")
+        w = std::make_unique<TFrmCompany>();
+    else if (reg == "Saunpum")
+        w = std::make_unique<TFrmSaunpum>();
+    else if (reg == "Sangpum")
+        w = std::make_unique<TFrmSangpum>();
+    else
+        w = std::make_unique<TFrmDamdang>();
+    w->show();
+    env.prompt()->onDialog([](QDialog *) { return int(QDialog::Rejected); });
+    if (result == "question")
+        env.prompt()->no();
+    QTest::keyClick(w->grid(), Qt::Key(key));
+
+    QStringList kinds;
+    for (const ScriptedPrompt::Shown &s : env.prompt()->shown)
+        kinds << s.kind;
+    if (result == "dialog")
+        QCOMPARE(kinds, QStringList{"dialog"});
+    else if (result == "question")
+        QCOMPARE(kinds, QStringList{"confirm"});
+    else
+        QVERIFY2(kinds.isEmpty(), qPrintable(kinds.join(',')));
+    QCOMPARE(w->isVisible(), result != "closed");
+    QCOMPARE(count(env, reg), 1);
+}
+
+void TstRegisters::giftEditAndPoints()
+{
+    TestEnv env;
+    const qint64 num = env.db().insert("Saunpum", {{"SaunCode", "000001"}, {"SaunName", "우산"}, {"Point", 5000}});
+    TFrmSaunpum w;
+    w.show();
+    QCOMPARE(w.grid()->model()->index(0, w.grid()->source()->record().indexOf("Point")).data().toString(),
+             QStringLiteral("5,000"));
+    bool refused = false;
+    env.prompt()->onDialog([&](QDialog *d) {
+        [&] {
+            QCOMPARE(d->windowTitle(), QStringLiteral("사은품 등록"));
+            QVERIFY(child<QLineEdit>(d, "edtSaunCode")->isReadOnly());
+            QCOMPARE(child<QLineEdit>(d, "edtSaunCode")->text(), QStringLiteral("000001"));
+            QCOMPARE(child<MoneyEdit>(d, "edtPoint")->text(), QStringLiteral("5,000"));
+        }();
+        child<MoneyEdit>(d, "edtPoint")->setText("오천");
+        child<QPushButton>(d, "btnOk")->click();
+        refused = d->isVisible();
+        child<MoneyEdit>(d, "edtPoint")->setText("7,500");
+        child<QPushButton>(d, "btnOk")->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(w.grid(), Qt::Key_Enter);
+    QVERIFY(refused);
+    QCOMPARE(env.prompt()->shown.at(1).kind, QStringLiteral("error"));
+    QVERIFY(env.prompt()->shown.at(1).text.contains("차감 적립금"));
+    QCOMPARE(row(env, "Saunpum", "\"Num\" = ?", {num}).value("Point").toDouble(), 7500.0);
+    QCOMPARE(count(env, "Saunpum"), 1);
+}
+
+QTEST_MAIN(TstRegisters)
+#include "tst_registers.moc"
