@@ -25,7 +25,7 @@ TFrmDspSangpum::TFrmDspSangpum(const QString &name, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     m_grid->setSource(m_query, {{QStringLiteral("SangCode"), QStringLiteral("상품코드")},
                                 {QStringLiteral("BarCode"), QStringLiteral("바코드")},
-                                {QStringLiteral("SangName"), QStringLiteral("상품명")},
+                                {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
                                 {QStringLiteral("InPay"), QStringLiteral("입고가"), QStringLiteral("###,##0")},
                                 {QStringLiteral("Danga"), QStringLiteral("판매가"), QStringLiteral("###,##0")},
                                 {QStringLiteral("DcRate"), QStringLiteral("할인율"), QStringLiteral("0.00")},

@@ -29,7 +29,6 @@ TFrmSangpumInput::TFrmSangpumInput(ProductEntry entry, QWidget *parent)
     m_barCode = new QLineEdit(this);
     m_barCode->setObjectName(QStringLiteral("edtBarCode"));
     m_barCode->setReadOnly(true);
-    m_barCode->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     m_autoCreate = new QPushButton(QStringLiteral("자동생성"), this);
     m_autoCreate->setObjectName(QStringLiteral("btnAutoCreate"));
     m_sangName = new QLineEdit(this);

@@ -9,8 +9,8 @@ ListWindow::Spec TFrmSaunpum::makeSpec()
     s.table = QStringLiteral("Saunpum");
     s.caption = QStringLiteral("사은품 등록");
     s.columns = {{QStringLiteral("SaunCode")},
-                 {QStringLiteral("SaunName"), QString(), QString(), 30},
-                 {QStringLiteral("Point"), QString(), QStringLiteral(",0;-,0")}};
+                 {QStringLiteral("SaunName"), QString(), QString(), -1},
+                 {QStringLiteral("Point"), QString(), QStringLiteral(",0;-,0"), 14}};
     s.orderIndex = QStringLiteral("iSaunCode");
     s.keys = KeyEnter | KeyEsc | KeyInsert | KeyDelete;
     s.deleteQuestion = QStringLiteral("선택된 사은품이 삭제됩니다.\r\r사은품을 삭제할까요?");

@@ -88,7 +88,9 @@ void DataGrid::setSource(QSqlQueryModel *model, const QList<GridColumn> &columns
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     // A new query resets the header, and with it the hidden and moved columns.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepWidths, Qt::UniqueConnection);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns, Qt::UniqueConnection);
+    m_widths.clear();
     applyColumns();
 }
 
@@ -121,6 +123,16 @@ void DataGrid::applyColumns()
     fitColumns();
 }
 
+void DataGrid::keepWidths()
+{
+    if (!m_source)
+        return;
+    const QSqlRecord r = m_source->record();
+    for (int c = 0; c < r.count(); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) > 0)
+            m_widths.insert(r.fieldName(c).toLower(), columnWidth(c));
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_source)
@@ -133,11 +145,11 @@ void DataGrid::fitColumns()
         h->setSectionResizeMode(c, QHeaderView::Interactive);
         if (isColumnHidden(c))
             continue;
-        int width = 0;
+        int width = m_widths.value(m_source->record().fieldName(c).toLower(), 0);
         for (const GridColumn &col : m_columns) {
             if (sourceColumn(col.field) != c)
                 continue;
-            if (col.width > 0)
+            if (col.width > 0 && width == 0)
                 width = col.width * charWidth + 12;
             if (col.width < 0) {
                 h->setSectionResizeMode(c, QHeaderView::Stretch);

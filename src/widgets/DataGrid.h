@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -53,7 +54,9 @@ public:
     // fetches rows as needed. Returns the row, or -1 and stays put.
     int locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
-    void fitColumns(); // widths from the column list, or from the loaded contents
+    // Widths from the column list, or from the loaded contents. A new query
+    // keeps the widths the columns had (the user may have dragged them).
+    void fitColumns();
 
 signals:
     // Every key reaches the owner first, already ignored: accept() it to take
@@ -66,9 +69,11 @@ protected:
 
 private:
     void applyColumns();
+    void keepWidths();
     int sourceColumn(const QString &field) const;
 
     QSqlQueryModel *m_source = nullptr;
     GridColumnsProxy *m_proxy = nullptr;
     QList<GridColumn> m_columns;
+    QHash<QString, int> m_widths; // by field, kept over a new query
 };

@@ -246,6 +246,8 @@ void ListWindow::keyPressEvent(QKeyEvent *event)
 EntryDialog::EntryDialog(QWidget *parent)
     : QDialog(parent)
 {
+    // Read-only fields look it.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     m_ok = new QPushButton(QStringLiteral("확인"), this);
     m_ok->setObjectName(QStringLiteral("btnOk"));
     m_cancel = new QPushButton(QStringLiteral("취소"), this);

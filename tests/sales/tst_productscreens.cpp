@@ -108,6 +108,12 @@ void TstProductScreens::listShowsItsColumnsAndFormats()
     QCOMPARE(cell(w.grid(), 0, "DcRate"), QStringLiteral("5.3"));
     QCOMPARE(cell(w.grid(), 0, "Jaego"), QStringLiteral("-3"));
     QCOMPARE(cell(w.grid(), 0, "SafeJaego"), QStringLiteral("1,000"));
+    // A width the user dragged survives a new order.
+    const int inPay = w.grid()->source()->record().indexOf("InPay");
+    w.grid()->setColumnWidth(inPay, 151);
+    w.sortByName();
+    QCOMPARE(w.grid()->columnWidth(inPay), 151);
+    QCOMPARE(visibleCaptions(w.grid()).size(), 9);
     QStringList toolbar;
     for (QAction *a : w.toolBar()->actions())
         toolbar << a->text();
@@ -586,6 +592,15 @@ void TstProductScreens::renderScreens()
     child<MoneyEdit>(&entry, "edtSafeJaego")->setValue(10);
     QCoreApplication::processEvents();
     QVERIFY(entry.grab().save(QDir(dir).filePath("product_entry.png")));
+
+    TFrmSelectCom picker(0, nullptr);
+    picker.show();
+    QCoreApplication::processEvents();
+    QVERIFY(picker.grab().save(QDir(dir).filePath("supplier_picker.png")));
+    TFrmDspSangpum found(QStringLiteral("펜"));
+    found.show();
+    QCoreApplication::processEvents();
+    QVERIFY(found.grab().save(QDir(dir).filePath("product_search.png")));
 }
 
 QTEST_MAIN(TstProductScreens)

@@ -6,12 +6,15 @@
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmCompanyInput.h"
 #include "sales/TFrmDamdang.h"
+#include "sales/TFrmDamdangInput.h"
 #include "sales/TFrmSangpum.h"
 #include "sales/TFrmSaunpum.h"
+#include "sales/TFrmSaunpumInput.h"
 #include "users/PasswordHash.h"
 #include "users/Session.h"
 #include "widgets/MoneyEdit.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +74,7 @@ private slots:
     void gridKeys_data();
     void gridKeys();
     void giftEditAndPoints();
+    void renderScreens();
 };
 
 void TstRegisters::supplierCode_data()
@@ -359,6 +363,49 @@ void TstRegisters::giftEditAndPoints()
     QVERIFY(env.prompt()->shown.at(1).text.contains("차감 적립금"));
     QCOMPARE(row(env, "Saunpum", "\"Num\" = ?", {num}).value("Point").toDouble(), 7500.0);
     QCOMPARE(count(env, "Saunpum"), 1);
+}
+
+// Pictures of the registers for a look by eye; written only when
+// TAMVO_SCREENS_DIR names a folder.
+void TstRegisters::renderScreens()
+{
+    const QString dir = qEnvironmentVariable("TAMVO_SCREENS_DIR");
+    if (dir.isEmpty())
+        QSKIP("TAMVO_SCREENS_DIR not set");
+    QDir().mkpath(dir);
+    TestEnv env;
+    env.db().insert("Company", {{"Code", "0001"}, {"Sangho", "하나문구"}, {"SaNo", "123-45-67890"}, {"Uptae", "도소매"},
+                                {"Jongmok", "문구"}, {"CeoName", "이하나"}, {"Post", "04524"}, {"Juso1", "서울시 중구 을지로 100"},
+                                {"Juso2", "2층"}, {"Damdang", "김영업"}, {"Tel", "02-123-4567"}, {"Hp", "010-1234-5678"},
+                                {"Bank", "국민은행"}, {"OnlineNo", "123456-01-234567"}, {"OnlineName", "이하나"}});
+    addSupplier(env, "0002", "가람유통");
+    env.db().insert("Saunpum", {{"SaunCode", "000001"}, {"SaunName", "3단 우산"}, {"Point", 15000}});
+    env.db().insert("Saunpum", {{"SaunCode", "000002"}, {"SaunName", "머그컵"}, {"Point", 5000}});
+    env.db().insert("Damdang", {{"dName", "마스터"}, {"Level", "마스터"}, {"BirthDay", "1975-04-02"}, {"Em", "양"},
+                                {"YBirthDay", "2024-04-02"}, {"Tel1", "02-123-4567"}, {"handphone", "010-1111-2222"}});
+    env.db().insert("Damdang", {{"dName", "김철수"}, {"Level", "사용제한"}, {"BirthDay", "1990-12-20"}, {"Em", "음"},
+                                {"YBirthDay", "2024-01-30"}, {"handphone", "010-3333-4444"}});
+    Session::CurrentUser = "마스터";
+    Session::CurrentLevel = "마스터";
+    auto save = [&](QWidget *w, const char *file) {
+        w->show();
+        QCoreApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(dir).filePath(QString::fromLatin1(file))));
+    };
+    TFrmCompany companies;
+    save(&companies, "supplier_list.png");
+    TFrmCompanyInput company(1, QString());
+    save(&company, "supplier_entry_1.png");
+    company.pages()->setCurrentIndex(1);
+    save(&company, "supplier_entry_2.png");
+    TFrmSaunpum gifts;
+    save(&gifts, "gift_list.png");
+    TFrmSaunpumInput gift(1, QString());
+    save(&gift, "gift_entry.png");
+    TFrmDamdang staff(nullptr, true);
+    save(&staff, "staff_list.png");
+    TFrmDamdangInput member(StaffEntry(env.db(), 2, false));
+    save(&member, "staff_entry.png");
 }
 
 QTEST_MAIN(TstRegisters)
