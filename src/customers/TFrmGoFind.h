@@ -20,7 +20,7 @@ public:
     int criterion() const;
     void setCriterion(int c);
     QString chosenGono() const { return m_chosen; }
-    QueryModel *result() const { return m_result; }
+    QueryModel *resultModel() const { return m_result; }
 
     QButtonGroup *rgCondition = nullptr; // "찾을 조건"
     QLineEdit *edFind = nullptr;

@@ -1,0 +1,341 @@
+// The customer entry dialog on its own: keys, number fields, this year's
+// dates when the calendar choice changes, and the address lookup.
+#include "CustTestUtil.h"
+#include "customers/CustomerService.h"
+#include "customers/DateField.h"
+#include "customers/RecordBuffer.h"
+#include "customers/TFrmGoInput.h"
+#include "customers/TFrmPostFind.h"
+#include "customers/ZipcodeLookup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace custtest;
+
+namespace {
+RecordBuffer newRecord(const QString &name = QStringLiteral("홍길동"))
+{
+    return RecordBuffer::forInsert(QStringLiteral("Gomast"),
+                                   CustomerService::newCustomerValues(QStringLiteral("00001"), name, QDate(2005, 5, 10)));
+}
+
+void addZip(Database &db, const char *zip, const char *gugun, const char *dong, const char *bulk)
+{
+    db.insert(QStringLiteral("Zipcode"), {{"Zipcode", QString::fromUtf8(zip)},
+                                          {"Sido", QStringLiteral("서울")},
+                                          {"Gugun", QString::fromUtf8(gugun)},
+                                          {"Dong", QString::fromUtf8(dong)},
+                                          {"Ri", QString()},
+                                          {"iland", QString()},
+                                          {"abulk", QString::fromUtf8(bulk)}});
+}
+} // namespace
+
+class TstEntryDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnFirstTabWithDates();
+    void enterAndArrowsMove();
+    void f9AcceptsEscCancels();
+    void moneyFieldsDropSeparatorsOnEntry();
+    void birthdayKindComputesThisYear_data();
+    void birthdayKindComputesThisYear();
+    void anniversaryKindComputesThisYear();
+    void listsOfferTheirChoices();
+    void addressLookup_data();
+    void addressLookup();
+    void addressLookupNothingFound();
+    void addressLookupCancelled();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    RecordBuffer m_rec;
+};
+
+void TstEntryDialog::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    Clock::setFixed(QDateTime(QDate(2005, 5, 10), QTime(10, 0)));
+    m_rec = newRecord();
+}
+
+void TstEntryDialog::cleanup()
+{
+    m_env.reset();
+    Clock::clearFixed();
+}
+
+void TstEntryDialog::opensOnFirstTabWithDates()
+{
+    m_rec.setValue(QStringLiteral("BirthDay"), QStringLiteral("1980-05-05"));
+    m_rec.setValue(QStringLiteral("MarryDay"), QString());
+    TFrmGoInput d(m_rec);
+    QCOMPARE(d.windowTitle(), QStringLiteral("고객정보 [등록/수정]"));
+    QCOMPARE(d.PageControl1->currentIndex(), 0);
+    QCOMPARE(d.PageControl1->count(), 4);
+    QCOMPARE(d.PageControl1->tabText(0), QStringLiteral("신 상"));
+    QCOMPARE(d.PageControl1->tabText(1), QStringLiteral("직 장"));
+    QCOMPARE(d.PageControl1->tabText(2), QStringLiteral("거래/담당"));
+    QCOMPARE(d.PageControl1->tabText(3), QStringLiteral("메모"));
+    QCOMPARE(d.birthdayText(), QStringLiteral("1980-05-05"));
+    QCOMPARE(d.anniversaryText(), QString());
+    QCOMPARE(d.edGono->text(), QStringLiteral("00001"));
+    QVERIFY(d.edGono->isReadOnly());
+    QCOMPARE(d.edPost1->toolTip(), QStringLiteral("<- 읍면동을 입력한후 엔터하세요"));
+    // Fields kept out of the Tab order.
+    for (QWidget *w : {static_cast<QWidget *>(d.edYbirthDay), static_cast<QWidget *>(d.edYMarryDay),
+                       static_cast<QWidget *>(d.edJuso11), static_cast<QWidget *>(d.edJuso21)})
+        QVERIFY(!(w->focusPolicy() & Qt::TabFocus));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edName);
+}
+
+void TstEntryDialog::enterAndArrowsMove()
+{
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edName->setFocus();
+    QTest::keyClick(d.edName, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edTel1);
+    QTest::keyClick(d.edTel1, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), d.edHandPhone);
+    QTest::keyClick(d.edHandPhone, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), d.edTel1);
+    // The calendar list keeps its arrows but moves on with Enter.
+    d.cbBEm->setFocus();
+    QTest::keyClick(d.cbBEm, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), d.cbBEm);
+    QCOMPARE(d.cbBEm->currentText(), QStringLiteral("양"));
+    QTest::keyClick(d.cbBEm, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edNai);
+    // Enter skips the this-year fields and the district line of the address.
+    d.edMarryDay->setFocus();
+    QTest::keyClick(d.edMarryDay, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.cbMEm);
+    QTest::keyClick(d.cbMEm, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.cbSex);
+    // A typed zip code moves on without a search.
+    d.edPost1->setFocus();
+    d.edPost1->setText(QStringLiteral("135-080"));
+    QTest::keyClick(d.edPost1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edJuso12);
+    QVERIFY(m_env->prompt()->shown.isEmpty());
+    // The last field of a page goes to "확인".
+    d.cbDmyn->setFocus();
+    QTest::keyClick(d.cbDmyn, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.btnOk);
+}
+
+void TstEntryDialog::f9AcceptsEscCancels()
+{
+    {
+        TFrmGoInput d(m_rec);
+        d.show();
+        d.edTel1->setText(QStringLiteral("02-555-1234"));
+        QTest::keyClick(d.cbLevel, Qt::Key_F9);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(m_rec.text(QStringLiteral("Tel1")), QStringLiteral("02-555-1234"));
+    }
+    {
+        TFrmGoInput d(m_rec);
+        d.show();
+        d.edTel1->setText(QStringLiteral("바뀐 번호"));
+        QTest::keyClick(d.edTel1, Qt::Key_Escape);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(m_rec.text(QStringLiteral("Tel1")), QStringLiteral("02-555-1234"));
+    }
+    // Nothing reaches the table from the dialog itself.
+    QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
+}
+
+void TstEntryDialog::moneyFieldsDropSeparatorsOnEntry()
+{
+    m_rec.setValue(QStringLiteral("Outpay"), 1234567.0);
+    m_rec.setValue(QStringLiteral("MiPay"), -20000.0);
+    m_rec.setValue(QStringLiteral("Incount"), 1200.0);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.edOutpay->text(), QStringLiteral("1,234,567"));
+    QCOMPARE(d.edMiPay->text(), QStringLiteral("-20,000"));
+    d.PageControl1->setCurrentIndex(2);
+    d.edOutpay->setFocus();
+    QCOMPARE(d.edOutpay->text(), QStringLiteral("1234567"));
+    d.edOutpay->setText(QStringLiteral("7654321"));
+    d.edIncount->setFocus();
+    QCOMPARE(d.edIncount->text(), QStringLiteral("1200"));
+    QCOMPARE(d.edOutpay->text(), QStringLiteral("7,654,321"));
+    d.edMiPay->setFocus();
+    QCOMPARE(d.edMiPay->text(), QStringLiteral("-20000"));
+    d.btnOk->click();
+    QCOMPARE(m_rec.value(QStringLiteral("Outpay")).toDouble(), 7654321.0);
+    QCOMPARE(m_rec.value(QStringLiteral("MiPay")).toDouble(), -20000.0);
+    QCOMPARE(m_rec.value(QStringLiteral("Incount")).toDouble(), 1200.0);
+}
+
+void TstEntryDialog::birthdayKindComputesThisYear_data()
+{
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("yBirth");
+    QTest::addColumn<QString>("nai");
+    // Before: YbirthDay "old", Nai 7.
+    QTest::newRow("solar") << "1980-05-05" << "양" << "2005-05-05" << "26";
+    QTest::newRow("lunar") << "1970-12-25" << "음" << "2005-02-03" << "36";
+    QTest::newRow("blank birthday changes nothing") << "" << "양" << "old" << "7";
+    QTest::newRow("impossible date changes nothing") << "1980-02-30" << "양" << "old" << "7";
+}
+
+void TstEntryDialog::birthdayKindComputesThisYear()
+{
+    QFETCH(QString, birth);
+    QFETCH(QString, kind);
+    QFETCH(QString, yBirth);
+    QFETCH(QString, nai);
+    m_rec.setValue(QStringLiteral("BirthDay"), birth);
+    m_rec.setValue(QStringLiteral("YbirthDay"), QStringLiteral("old"));
+    m_rec.setValue(QStringLiteral("Nai"), 7);
+    TFrmGoInput d(m_rec);
+    QCOMPARE(d.edYbirthDay->text(), QStringLiteral("old"));
+    d.cbBEm->setCurrentIndex(d.cbBEm->findText(kind));
+    QCOMPARE(d.edYbirthDay->text(), yBirth);
+    QCOMPARE(d.edNai->text(), nai);
+    // A later change of the date alone does not recompute.
+    d.edBirthDay->setDateText(QStringLiteral("1990-01-01"));
+    QCOMPARE(d.edYbirthDay->text(), yBirth);
+}
+
+void TstEntryDialog::anniversaryKindComputesThisYear()
+{
+    m_rec.setValue(QStringLiteral("MarryDay"), QStringLiteral("2001-11-11"));
+    m_rec.setValue(QStringLiteral("Nai"), 7);
+    TFrmGoInput d(m_rec);
+    d.cbMEm->setCurrentIndex(d.cbMEm->findText(QStringLiteral("양")));
+    QCOMPARE(d.edYMarryDay->text(), QStringLiteral("2005-11-11"));
+    QCOMPARE(d.edNai->text(), QStringLiteral("7")); // no age from an anniversary
+}
+
+void TstEntryDialog::listsOfferTheirChoices()
+{
+    m_env->db().insert(QStringLiteral("Damdang"), {{"dName", "박담당"}});
+    m_rec.setValue(QStringLiteral("DamdangName"), QStringLiteral("퇴사자"));
+    TFrmGoInput d(m_rec);
+    auto items = [](QComboBox *c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i)
+            r << c->itemText(i);
+        return r;
+    };
+    QCOMPARE(items(d.cbLevel), (QStringList{"VIP", "골드", "실버"}));
+    QCOMPARE(d.cbLevel->currentText(), QStringLiteral("실버"));
+    QCOMPARE(items(d.cbSex), (QStringList{"남", "여"}));
+    QCOMPARE(d.cbSex->currentIndex(), -1);
+    QCOMPARE(items(d.cbBEm), (QStringList{"양", "음"}));
+    QCOMPARE(items(d.cbDmto), (QStringList{"자택", "직장"}));
+    QCOMPARE(d.cbDmto->currentText(), QStringLiteral("자택"));
+    QCOMPARE(items(d.cbDmyn), (QStringList{"허용", "거부"}));
+    QCOMPARE(d.cbDmyn->currentText(), QStringLiteral("허용"));
+    // A staff member no longer on the list is still shown and kept.
+    QCOMPARE(items(d.cbDamdang), (QStringList{"", "박담당", "퇴사자"}));
+    QCOMPARE(d.cbDamdang->currentText(), QStringLiteral("퇴사자"));
+    d.btnOk->click();
+    QCOMPARE(m_rec.text(QStringLiteral("DamdangName")), QStringLiteral("퇴사자"));
+    QCOMPARE(m_rec.text(QStringLiteral("Sex")), QString());
+}
+
+void TstEntryDialog::addressLookup_data()
+{
+    QTest::addColumn<bool>("work");
+    QTest::newRow("home address") << false;
+    QTest::newRow("work address") << true;
+}
+
+void TstEntryDialog::addressLookup()
+{
+    QFETCH(bool, work);
+    Database &db = m_env->db();
+    addZip(db, "135-080", "강남구", "역삼동", "");
+    addZip(db, "135-081", "강남구", "역삼1동", "역삼빌딩");
+    addZip(db, "100-011", "중구", "충무로1가", "");
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QLineEdit *post = work ? d.edPost2 : d.edPost1;
+    QLineEdit *line1 = work ? d.edJuso21 : d.edJuso11;
+    QLineEdit *line2 = work ? d.edJuso22 : d.edJuso12;
+    d.PageControl1->setCurrentIndex(work ? 1 : 0);
+    post->setFocus();
+    post->setText(QStringLiteral("역삼"));
+    int rows = 0;
+    QString title;
+    QStringList headers;
+    m_env->prompt()->onDialog([&](QDialog *dlg) {
+        auto *pf = qobject_cast<TFrmPostFind *>(dlg);
+        title = pf->windowTitle();
+        rows = pf->DBGrid1->model()->rowCount();
+        for (int c = 0; c < pf->DBGrid1->model()->columnCount(); ++c)
+            headers << pf->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        pf->DBGrid1->setCurrentIndex(pf->DBGrid1->model()->index(1, 0));
+        QTest::keyClick(pf->DBGrid1, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(post, Qt::Key_Return);
+    QCOMPARE(title, QStringLiteral("우편번호 찾기(선택 후 엔터를 누르세요)"));
+    QCOMPARE(rows, 2);
+    QCOMPARE(headers, (QStringList{"우편번호", "시도", "시군구", "읍면동", "리", "도서", "번지", "대량발송처"}));
+    QCOMPARE(post->text(), QStringLiteral("135-081"));
+    QCOMPARE(line1->text(), QStringLiteral("서울 강남구 역삼1동  "));
+    QCOMPARE(line2->text(), QStringLiteral("역삼빌딩"));
+    QCOMPARE(d.focusWidget(), line2); // the dialog's focus once it is active again
+    QCOMPARE(line2->cursorPosition(), line2->text().size());
+}
+
+void TstEntryDialog::addressLookupNothingFound()
+{
+    addZip(m_env->db(), "135-080", "강남구", "역삼동", "");
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edPost1->setFocus();
+    // Quote and wildcard characters are searched as typed, not as SQL.
+    for (const char *t : {"없는동", "역'삼", "%"}) {
+        d.edPost1->setText(QString::fromUtf8(t));
+        QTest::keyClick(d.edPost1, Qt::Key_Return);
+        QCOMPARE(m_env->prompt()->lastText(), QStringLiteral("자료가 없습니다."));
+        QCOMPARE(QApplication::focusWidget(), d.edPost1);
+    }
+    QCOMPARE(d.edJuso11->text(), QString());
+    QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Zipcode\"")), 1);
+}
+
+void TstEntryDialog::addressLookupCancelled()
+{
+    addZip(m_env->db(), "135-080", "강남구", "역삼동", "");
+    TFrmGoInput d(m_rec);
+    d.edPost1->setText(QStringLiteral("역삼"));
+    m_env->prompt()->onDialog([](QDialog *dlg) {
+        QTest::keyClick(static_cast<TFrmPostFind *>(dlg)->DBGrid1, Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(d.edPost1, Qt::Key_Return);
+    QCOMPARE(d.edPost1->text(), QStringLiteral("역삼"));
+    QCOMPARE(d.edJuso11->text(), QString());
+}
+
+QTEST_MAIN(TstEntryDialog)
+#include "tst_entrydialog.moc"
