@@ -1,12 +1,43 @@
 #include "Screens.h"
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
+#include "calendar/TFrmBirthDayCalcu.h"
+#include "customers/TFrmSales.h"
+#include "maintenance/ExitBackup.h"
+#include "maintenance/TFrmBackup.h"
+#include "maintenance/TFrmDataRebuild.h"
+#include "maintenance/TFrmRestore.h"
+#include "sales/TFrmCompany.h"
+#include "sales/TFrmDamdang.h"
+#include "sales/TFrmSangpum.h"
+#include "sales/TFrmSaunpum.h"
 #include "users/TFrmSetup.h"
 #include "users/TFrmUser.h"
+#include "widgets/Prompt.h"
 
 void RegisterScreens(TFrmMain *main)
 {
-    main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
+    main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
+    main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
+    main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
+    main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
+    main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });
     main->registerScreen(QStringLiteral("menuUser"), [](QWidget *p) { return new TFrmUser(p); });
     main->registerScreen(QStringLiteral("menuSetup"), [](QWidget *p) { return new TFrmSetup(p); });
+    main->registerScreen(QStringLiteral("menuBackup"), [](QWidget *p) { return new TFrmBackup(p); });
+    main->registerScreen(QStringLiteral("menuDataRebuild"), [](QWidget *p) { return new TFrmDataRebuild(p); });
+    main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
+    main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
+    main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
+    main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
+    main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
+}
+
+void OfferPasswordChange(TFrmMain *main)
+{
+    if (!Prompt::confirm(main, QStringLiteral("초기 비밀번호로 로그인했습니다.\r\r지금 비밀번호를 바꿀까요?")))
+        return;
+    TFrmDamdang staff(main, true);
+    Prompt::execDialog(&staff);
+    main->FormActivate();
 }

@@ -47,14 +47,18 @@ int RunTamvo(QApplication &app)
     if (!dm.lastOpenError().isEmpty())
         Prompt::error(nullptr, dm.lastOpenError());
 
+    bool initialPassword = false;
     {
         TFrmLogIn login;
         Prompt::execDialog(&login);
+        initialPassword = login.usedInitialPassword();
     }
     if (!Session::LoggedIn)
         return 0; // no main window stays open, and no exit check
     main.show();
     main.FormActivate();
+    if (initialPassword)
+        OfferPasswordChange(&main);
     const int rc = app.exec();
     Dm = nullptr;
     return rc;

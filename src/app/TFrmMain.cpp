@@ -183,6 +183,8 @@ void TFrmMain::menuLogoffClick()
     } else {
         TFrmLogIn login(this);
         Prompt::execDialog(&login);
+        if (login.usedInitialPassword() && afterInitialLogin)
+            afterInitialLogin(this);
     }
     FormActivate();
 }

@@ -132,8 +132,7 @@ void TFrmLogIn::btnLoginClick()
         }
         return;
     }
-    if (svc.usesInitialPassword(name, pass))
-        Prompt::info(this, QStringLiteral("초기 비밀번호로 로그인했습니다.\r\r[기초 항목] - [담당자 등록]에서 비밀번호를 바꾸어 주십시오."));
+    m_initial = svc.usesInitialPassword(name, pass);
     accept();
 }
 

@@ -20,6 +20,9 @@ public:
     QPushButton *btnCancel;
 
     void btnLoginClick();
+    // True after a login with the installation's initial password, so the
+    // caller can offer to change it.
+    bool usedInitialPassword() const { return m_initial; }
     void btnCancelClick();
 
 protected:
@@ -30,4 +33,5 @@ protected:
 private:
     QPixmap m_picture;
     bool m_prepared = false;
+    bool m_initial = false;
 };

@@ -152,7 +152,7 @@ void TstUsers::loginDialogFlows()
     QTest::keyClick(dlg.edtPasswd, Qt::Key_Return);
     QVERIFY(Session::LoggedIn);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QVERIFY(env.prompt()->lastText().contains("초기 비밀번호"));
+    QVERIFY(dlg.usedInitialPassword());
 
     // Cancel: nobody logged in.
     TFrmLogIn again;
