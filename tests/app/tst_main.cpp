@@ -63,9 +63,11 @@ void TstMain::gatingFollowsLevel_data()
     QTest::addColumn<QString>("level");
     QTest::addColumn<bool>("setup");
     QTest::addColumn<bool>("user");
-    QTest::newRow("master") << "마스터" << true << true;
-    QTest::newRow("restricted") << "사용제한" << false << true;
-    QTest::newRow("not allowed") << "사용불가" << false << false;
+    QTest::addColumn<bool>("sales");
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("master") << "마스터" << true << true << true << true;
+    QTest::newRow("restricted") << "사용제한" << false << true << true << false;
+    QTest::newRow("not allowed") << "사용불가" << false << false << false << false;
 }
 
 void TstMain::gatingFollowsLevel()
@@ -73,6 +75,8 @@ void TstMain::gatingFollowsLevel()
     QFETCH(QString, level);
     QFETCH(bool, setup);
     QFETCH(bool, user);
+    QFETCH(bool, sales);
+    QFETCH(bool, restore);
     TestEnv env;
     Session::CurrentLevel = level;
     TFrmMain main;
@@ -80,6 +84,13 @@ void TstMain::gatingFollowsLevel()
     main.FormActivate();
     QCOMPARE(main.menuItem("menuSetup")->isEnabled(), setup);
     QCOMPARE(main.menuItem("menuUser")->isEnabled(), user);
+    QCOMPARE(main.menuItem("menuSales")->isEnabled(), sales);
+    QCOMPARE(main.menuItem("menuRestore")->isEnabled(), restore);
+    // Always on, whatever the level.
+    QVERIFY(main.menuItem("menuBackup")->isEnabled());
+    QVERIFY(main.menuItem("menuDataRebuild")->isEnabled());
+    // Screens not built yet stay off.
+    QVERIFY(!main.menuItem("menuAccount")->isEnabled());
     QVERIFY(main.menuItem("menuLogoff")->isEnabled());
     QVERIFY(main.menuItem("menuQuit")->isEnabled());
     QCOMPARE(main.statusPanel(3)->text(), level);
