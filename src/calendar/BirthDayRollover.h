@@ -1,0 +1,66 @@
+#pragma once
+#include "SolarLunar.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class Database;
+
+// This year's solar dates of one customer's birthday and anniversary, and
+// the Korean count age.
+struct YearlyDates
+{
+    QString yBirthDay;      // empty when none
+    QString yMarryDay;      // empty when none
+    std::optional<int> nai; // unset: leave the stored age as it is
+};
+
+// The yearly roll-over: recomputes YBirthDay, YMarryDay and Nai of every
+// customer from the dates as entered, so lunar dates move to this year's
+// solar day. No widgets; the dialog TFrmBirthDayCalcu drives it.
+class BirthDayRollover
+{
+public:
+    using Progress = std::function<void(int done, int total)>;
+
+    // Lunar conversions go through `converter`; its clock gives this year.
+    BirthDayRollover(Database &db, TSolarLunar &converter);
+
+    // The rule for one customer. BirthDay and MarryDay are used only when
+    // they are valid date texts; "양" solar, "음" lunar, any other kind
+    // gives no yearly date. Successive calls behave as successive
+    // ThisYearDate calls on the one converter (its leap flag carries over).
+    YearlyDates compute(const QString &birthDay, const QString &bEm, const QString &marryDay,
+                        const QString &mEm);
+
+    // One pass over the customer table in table order, all in one
+    // transaction: either every customer is updated or, on a database error
+    // (thrown as DbError), none is. Reports progress after each customer.
+    // Returns the number of customers.
+    int run(const Progress &progress = {});
+
+private:
+    QString yearlyDate(const QString &date, const QString &kind);
+
+    // A lunar ThisYearDate depends only on the year, the month-day and the
+    // converter's leap flag going in, and of what it leaves behind the next
+    // call reads only that flag. A
+    // pass meets the same few hundred month-days thousands of times, so
+    // each answer is converted once and reused while the flag stays as it
+    // was; a conversion that would change the flag always runs for real.
+    struct LunarAnswer
+    {
+        std::string solar;
+        bool leapAfter;
+    };
+    std::unordered_map<std::string, LunarAnswer> m_lunarAnswers;
+
+    Database &m_db;
+    TSolarLunar &m_converter;
+};
+
+// "Today" for the converter from the program's shared clock.
+SlDate ClockToday();
