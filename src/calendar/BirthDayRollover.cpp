@@ -86,7 +86,10 @@ QString BirthDayRollover::yearlyDate(const QString &date, const QString &kind)
         const auto known = m_lunarAnswers.find(key);
         if (known != m_lunarAnswers.end() && known->second.leapAfter == leapBefore)
             return QString::fromStdString(known->second.solar);
-        const std::string solar = m_converter.ThisYearDate(text, calendar).value_or(std::string());
+        std::string solar = m_converter.ThisYearDate(text, calendar).value_or(std::string());
+        // A lunar date that matches no lunation comes back as 0000-00-00.
+        if (!ParseDateText(QString::fromStdString(solar)).isValid())
+            solar.clear();
         m_lunarAnswers[key] = {solar, m_converter.IntercalaryMoon()};
         return QString::fromStdString(solar);
     } catch (const SlConvertError &) {
