@@ -36,6 +36,7 @@ void CustomerListModel::refresh()
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
+    m_haveMiddle = false;
     try {
         m_count = m_db.isOpen() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\"")).toInt() : 0;
     } catch (const DbError &) {
@@ -80,11 +81,18 @@ const QVector<CustomerListModel::Row> *CustomerListModel::page(int p) const
     } catch (const DbError &) {
         return nullptr;
     }
+    keepPage(p, rows);
+    return &m_pages[p];
+}
+
+void CustomerListModel::keepPage(int p, const QVector<Row> &rows) const
+{
     ++m_pagesRead;
-    if (m_pages.size() >= kMaxPages && !m_recent.isEmpty())
+    m_recent.removeOne(p);
+    if (!m_pages.contains(p) && m_pages.size() >= kMaxPages && !m_recent.isEmpty())
         m_pages.remove(m_recent.takeFirst());
     m_recent.append(p);
-    return &m_pages.insert(p, rows).value();
+    m_pages.insert(p, rows);
 }
 
 QVariant CustomerListModel::valueAt(int row, const QString &field) const
@@ -130,18 +138,100 @@ QVariant CustomerListModel::headerData(int section, Qt::Orientation o, int role)
     return (f && !f->caption.isEmpty()) ? f->caption : fields().at(section);
 }
 
+QString CustomerListModel::middleKey() const
+{
+    if (!m_haveMiddle) {
+        m_middleKey = gonoAt(m_count / 2);
+        m_haveMiddle = true;
+    }
+    return m_middleKey;
+}
+
 int CustomerListModel::rowOf(const QString &gono) const
 {
+    int row = -1;
     try {
         if (!m_db.scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE \"Gono\" = ? COLLATE NOCASE LIMIT 1"), {gono})
                  .isValid())
             return -1;
-        // Rows before it in the list order: empty numbers sort first.
-        return m_db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" IS NULL) + "
-                                          "(SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" < ? COLLATE NOCASE)"),
-                           {gono})
-            .toInt();
+        // Counting walks the number index, so count from the nearer end.
+        // Empty numbers sort first.
+        const QString middle = middleKey();
+        const bool upperHalf = !middle.isEmpty()
+                               && m_db.scalar(QStringLiteral("SELECT ? >= ? COLLATE NOCASE"), {gono, middle}).toBool();
+        if (upperHalf)
+            row = m_count
+                  - m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" >= ? COLLATE NOCASE"), {gono})
+                        .toInt();
+        else
+            row = m_db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" IS NULL) + "
+                                             "(SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" < ? COLLATE NOCASE)"),
+                              {gono})
+                      .toInt();
     } catch (const DbError &) {
         return -1;
+    }
+    if (row >= 0 && row < m_count)
+        readAround(row, gono);
+    return row;
+}
+
+// Reads the page holding the row and its neighbours by key (before the
+// number backwards, from it forwards), which costs the same anywhere in the
+// list, unlike skipping rows from the start.
+void CustomerListModel::readAround(int row, const QString &gono) const
+{
+    const int p = row / kPageSize;
+    const int first = qMax(0, p - 1) * kPageSize;
+    const int end = qMin(m_count, (p + 2) * kPageSize);
+    const int n = int(fields().size());
+    QVector<Row> before, after;
+    try {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" < ? COLLATE NOCASE "
+                                               "ORDER BY \"Gono\" COLLATE NOCASE DESC, \"Num\" DESC LIMIT ?")
+                                    .arg(selectList()),
+                                {gono, row - first});
+        while (q.next()) {
+            Row r(n);
+            for (int i = 0; i < n; ++i)
+                r[i] = q.value(i);
+            before.append(r);
+        }
+        if (before.size() < row - first) {
+            QSqlQuery e = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" IS NULL "
+                                                   "ORDER BY \"Num\" DESC LIMIT ?")
+                                        .arg(selectList()),
+                                    {row - first - int(before.size())});
+            while (e.next()) {
+                Row r(n);
+                for (int i = 0; i < n; ++i)
+                    r[i] = e.value(i);
+                before.append(r);
+            }
+        }
+        QSqlQuery a = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" >= ? COLLATE NOCASE "
+                                               "ORDER BY \"Gono\" COLLATE NOCASE, \"Num\" LIMIT ?")
+                                    .arg(selectList()),
+                                {gono, end - row});
+        while (a.next()) {
+            Row r(n);
+            for (int i = 0; i < n; ++i)
+                r[i] = a.value(i);
+            after.append(r);
+        }
+    } catch (const DbError &) {
+        return;
+    }
+    if (before.size() != row - first || after.size() != end - row)
+        return; // the table changed under the count; pages are read normally
+    QVector<Row> rows;
+    rows.reserve(end - first);
+    for (auto it = before.crbegin(); it != before.crend(); ++it)
+        rows.append(*it);
+    rows += after;
+    for (int start = first; start < end; start += kPageSize) {
+        const int pg = start / kPageSize;
+        if (!m_pages.contains(pg))
+            keepPage(pg, rows.mid(start - first, qMin(kPageSize, end - start)));
     }
 }

@@ -26,7 +26,9 @@ public:
 
     // Recounts and forgets every page read (after a posting).
     void refresh();
-    // Row of the first customer with this number (letter case ignored), -1 when none.
+    // Row of the first customer with this number (letter case ignored), -1
+    // when none. The rows around it are read at once by their key, so
+    // showing it needs no further reads.
     int rowOf(const QString &gono) const;
     QString gonoAt(int row) const;
     QVariant valueAt(int row, const QString &field) const;
@@ -37,10 +39,15 @@ public:
 private:
     using Row = QVector<QVariant>;
     const QVector<Row> *page(int p) const;
+    void keepPage(int p, const QVector<Row> &rows) const;
+    void readAround(int row, const QString &gono) const;
+    QString middleKey() const;
 
     Database &m_db;
     int m_count = 0;
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent; // most recently used last
+    mutable QString m_middleKey;  // number at the middle row, read once per refresh
+    mutable bool m_haveMiddle = false;
     mutable int m_pagesRead = 0;
 };

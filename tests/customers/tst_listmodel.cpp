@@ -54,6 +54,27 @@ void TstListModel::pagesMatchTheWholeOrder()
     QCOMPARE(m.rowOf(QStringLiteral("A0001")), m.rowOf(QStringLiteral("a0001")));
     QCOMPARE(m.rowOf(QStringLiteral("99999")), -1);
     QVERIFY(m.gonoAt(m.rowCount()).isEmpty());
+
+    // A fresh list that jumps to a number reads the rows around it by key;
+    // they must be the same rows in the same places.
+    const QStringList targets{QStringLiteral("00000"), QStringLiteral("00037"), QStringLiteral("a0001"),
+                              whole.at(CustomerListModel::kPageSize), whole.at(2 * CustomerListModel::kPageSize - 1),
+                              whole.at(whole.size() / 2), whole.last()};
+    auto firstRow = [&whole](const QString &g) {
+        for (int i = 0; i < whole.size(); ++i)
+            if (whole.at(i).compare(g, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const QString &g : targets) {
+        CustomerListModel fresh(db);
+        const int row = fresh.rowOf(g);
+        QCOMPARE(row, firstRow(g));
+        const int readBefore = fresh.pagesRead();
+        for (int r = qMax(0, row - CustomerListModel::kPageSize); r < qMin(fresh.rowCount(), row + CustomerListModel::kPageSize); ++r)
+            QCOMPARE(fresh.gonoAt(r), whole.at(r));
+        QCOMPARE(fresh.pagesRead(), readBefore); // all of it came with the jump
+    }
 }
 
 void TstListModel::formatsAndCaptions()
