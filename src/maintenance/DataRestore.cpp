@@ -240,6 +240,10 @@ bool DataRestore::checkDatabase(const QString &path)
         Sqlite s;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &s.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return fail(damaged.arg(s.message()) + kKept);
+        // The check visits every index entry against its table; with the
+        // whole file in cache it runs several times faster.
+        s.exec(QStringLiteral("PRAGMA cache_size=-262144"));
+        s.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
         QStringList found;
         if (!s.column("PRAGMA integrity_check", &found))
             return fail(damaged.arg(s.message()) + kKept);

@@ -23,6 +23,7 @@ TFrmDataRebuild::TFrmDataRebuild(QWidget *parent) : QDialog(parent)
     m_gauge->setObjectName(QStringLiteral("Gauge"));
     m_gauge->setRange(0, int(DataRebuild::tableOrder().size()));
     m_gauge->setValue(0);
+    m_gauge->setFormat(QStringLiteral("%v / %m"));
     layout->addWidget(m_gauge);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -40,6 +41,12 @@ QString TFrmRestore::chooseArchive()
     QFileDialog dialog(this, QStringLiteral("복구할 백업 파일"), BackupFolder(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog (no desktop one) would otherwise speak English.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("찾는 위치:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("파일 이름:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("파일 형식:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("열기"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("취소"));
     if (Prompt::execDialog(&dialog) != QDialog::Accepted)
         return QString();
     const QStringList files = dialog.selectedFiles();
@@ -71,15 +78,9 @@ void TFrmRestore::btnOkClick()
         m_btnClose->setEnabled(true);
     };
 
-    // The data as it is now survives in the safety archive first.
-    m_panel->clearList();
-    const ArchiveResult safety = ArchiveDataFolder(SafetyArchiveName(Clock::today()), m_panel->observer(true));
-    if (!safety.ok) {
-        finish();
-        Prompt::error(this, safety.error + QStringLiteral("\r\r복구하지 않았습니다."));
-        return;
-    }
-
+    // The chosen archive is checked and unpacked beside the data first: a
+    // refused one costs nothing, and choosing today's safety archive itself
+    // still restores what it held before a new safety copy takes its name.
     m_panel->clearList();
     DataRestore restore(Dm->dataDir());
     restore.setObserver(m_panel->observer(false));
@@ -88,11 +89,21 @@ void TFrmRestore::btnOkClick()
         Prompt::error(this, restore.error());
         return;
     }
+    // The data as it is now survives in the safety archive before anything is replaced.
+    m_panel->clearList();
+    const ArchiveResult safety = ArchiveDataFolder(SafetyArchiveName(Clock::today()), m_panel->observer(true));
+    if (!safety.ok) {
+        finish();
+        Prompt::error(this, safety.error + QStringLiteral("\r\r복구하지 않았습니다."));
+        return;
+    }
     if (!restore.installFiles(Dm)) {
         finish();
         Prompt::error(this, restore.error());
         return;
     }
+    m_panel->fileList()->clear();
+    m_panel->fileList()->addItems(restore.preparedFiles());
     cursor.reset();
     Prompt::info(this, QStringLiteral("압축 풀기 완료 : ") + QString::number(restore.installedCount()));
     finish();

@@ -5,9 +5,10 @@
 class ArchivePanel;
 class QPushButton;
 
-// "자료 복구": saves the current data into the safety archive
-// (Auto_<date>.zip), checks the chosen archive, then puts its files into the
-// data folder and reopens the data module. An archive that fails the check
+// "자료 복구": checks the chosen archive and unpacks it beside the data
+// folder, saves the current data into the safety archive (Auto_<date>.zip),
+// then puts the archive's files into the data folder and reopens the data
+// module. An archive that fails the check
 // changes nothing; if the restored data cannot be opened the previous files
 // are put back and the program ends (Session::LoggedIn is cleared).
 class TFrmRestore : public QDialog

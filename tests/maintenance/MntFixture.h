@@ -45,3 +45,10 @@ void writeFile(const QString &path, const QByteArray &data);
 void privateHome(const QString &dir);
 
 } // namespace mnt
+
+class QWidget;
+namespace mnt {
+// With TAMVO_SHOTS set to a folder, saves the widget as <name>.png there
+// (to look at the screens by eye); does nothing otherwise.
+void shot(QWidget *w, const QString &name);
+} // namespace mnt

@@ -23,11 +23,17 @@ QString dumpTable(Database &db, const QString &table)
     if (!db.tableExists(table))
         return QStringLiteral("[%1 missing]\n").arg(table);
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-    out += QStringLiteral("[%1]\n").arg(table);
+    const QSqlRecord fields = q.record();
+    out += QStringLiteral("[%1]").arg(table);
+    for (int i = 0; i < fields.count(); ++i)
+        out += fields.fieldName(i) + QLatin1Char('|');
+    out += QLatin1Char('\n');
     while (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out += r.fieldName(i) + QLatin1Char('=') + r.value(i).toString() + QLatin1Char('|');
+        for (int i = 0; i < fields.count(); ++i) {
+            const QVariant v = q.value(i);
+            out += v.isNull() ? QStringLiteral("<null>") : v.toString();
+            out += QLatin1Char('|');
+        }
         out += QLatin1Char('\n');
     }
     return out;
@@ -175,4 +181,17 @@ void privateHome(const QString &dir)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir + QStringLiteral("/share")));
 }
 
+} // namespace mnt
+
+#include <QWidget>
+
+namespace mnt {
+void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAMVO_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 } // namespace mnt

@@ -319,6 +319,34 @@ private slots:
         QVERIFY(Session::LoggedIn);
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/tamvo-abs")));
         QVERIFY(form.btnOk()->isEnabled());
+        // Refused before the safety copy: the backup folder holds only what it held.
+        QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("2004-03-01.zip")});
+    }
+
+    // Choosing today's safety archive (left by an earlier restore today)
+    // restores what it held; the new safety copy takes its name and the
+    // chosen one is moved aside, not lost.
+    void restoreTodaysSafetyArchive()
+    {
+        TestEnv env;
+        mnt::fillSample(env.db(), 6, 30, QStringLiteral("아침"));
+        const ArchiveResult morning = ArchiveDataFolder(SafetyArchiveName(Clock::today()));
+        QVERIFY(morning.ok);
+        const QByteArray morningBytes = mnt::readFile(morning.archivePath);
+        const QString morningRows = mnt::dumpTables(env.db());
+        mnt::fillSample(env.db(), 2, 3, QStringLiteral("저녁"));
+        const QString eveningRows = mnt::dumpTables(env.db());
+
+        TFrmRestore form;
+        env.prompt()->yes().onDialog(choose(morning.archivePath));
+        form.btnOk()->click();
+        QCOMPARE(env.prompt()->lastText(), QStringLiteral("압축 풀기 완료 : 1"));
+        QCOMPARE(mnt::dumpTables(env.db()), morningRows);
+        bool ok = false;
+        QTemporaryDir tmp;
+        QCOMPARE(mnt::dumpTables(dbOf(mnt::readZip(morning.archivePath, &ok), tmp)), eveningRows);
+        QVERIFY(ok);
+        QCOMPARE(mnt::readFile(m_home.filePath(QStringLiteral("share/Trash/files/Auto_2004-03-07.zip"))), morningBytes);
     }
 
     // Restored files the data module cannot open: the files of before are
