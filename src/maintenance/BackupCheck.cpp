@@ -18,6 +18,6 @@ bool IsBackupDue(const QDate &today, const QString &backupDate, double backupChk
     const int days = BackupDayCount(today, backupDate);
     if (days < 0)
         return true;
-    const double chk = std::isfinite(backupChk) ? std::round(backupChk) : 0.0;
+    const double chk = std::isfinite(backupChk) ? std::nearbyint(backupChk) : 0.0;
     return double(days) >= chk;
 }

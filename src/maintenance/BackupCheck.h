@@ -10,7 +10,7 @@
 int BackupDayCount(const QDate &today, const QString &backupDate);
 
 // True when leaving the program now must make a backup: at least
-// backupChk (rounded to a whole number) days lie between today and
+// backupChk (rounded to a whole number, halves to even) days lie between today and
 // backupDate in either direction. A date that cannot be read counts as
 // due, so a damaged setting never stops the backups.
 bool IsBackupDue(const QDate &today, const QString &backupDate, double backupChk);
