@@ -39,6 +39,13 @@ TFrmDetailSales::TFrmDetailSales(QueryModel *lines, QWidget *parent)
     SetupListGrid(DBGrid1);
     ShowOnlyFields(DBGrid1, lines, shown);
     DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < lines->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, DBGrid1->columnWidth(c) + 16);
+    // The product name takes the spare width.
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    const int name = rec.indexOf(QStringLiteral("SangName"));
+    if (name >= 0)
+        DBGrid1->horizontalHeader()->setSectionResizeMode(name, QHeaderView::Stretch);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);

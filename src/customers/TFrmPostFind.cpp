@@ -23,6 +23,8 @@ TFrmPostFind::TFrmPostFind(QSqlQueryModel *result, QWidget *parent)
     DBGrid1->setModel(result);
     SetupListGrid(DBGrid1);
     DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < result->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, DBGrid1->columnWidth(c) + 16);
     DBGrid1->installEventFilter(this);
     if (result->rowCount() > 0)
         DBGrid1->setCurrentIndex(result->index(0, 0));

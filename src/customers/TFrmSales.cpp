@@ -178,6 +178,8 @@ TFrmSales::TFrmSales(QWidget *parent)
     SetupListGrid(DBGrid3);
     DBGrid3->setWordWrap(true);
     connect(Dm->DbYeyak, &QAbstractItemModel::modelReset, this, &TFrmSales::yeyakColumns);
+    // Consultation rows keep fitting their text as the text column's width changes.
+    connect(DBGrid3->horizontalHeader(), &QHeaderView::sectionResized, DBGrid3, &QTableView::resizeRowsToContents);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -305,6 +307,15 @@ void TFrmSales::updateHeadCount()
 void TFrmSales::payColumns()
 {
     ShowOnlyFields(DBGrid2, Dm->DbPay, payFields());
+    // Widths in characters, in the order of payFields().
+    const int widths[] = {5, 11, 4, 6, 10, 10, 9, 10, 10, 10, 9, 8, 20, 8};
+    const int cw = DBGrid2->fontMetrics().averageCharWidth();
+    const QSqlRecord rec = Dm->DbPay->record();
+    for (int i = 0; i < payFields().size(); ++i) {
+        const int c = rec.indexOf(payFields().at(i));
+        if (c >= 0)
+            DBGrid2->setColumnWidth(c, widths[i] * cw + 14);
+    }
 }
 
 void TFrmSales::yeyakColumns()
