@@ -58,6 +58,8 @@ void Database::close()
 {
     if (!QSqlDatabase::contains(m_connection))
         return;
+    if (m_beforeClose)
+        m_beforeClose();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())

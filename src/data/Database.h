@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <functional>
 
 // The one door to the SQLite file. Every value is bound as a parameter,
 // every text is checked against its CP949 byte size before it is written,
@@ -44,6 +45,9 @@ public:
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
 
+    // Runs before the connection closes, so views built on it let go first.
+    void setBeforeClose(std::function<void()> fn) { m_beforeClose = std::move(fn); }
+
     // Nesting depth of open transactions (savepoints inside the outermost).
     int transactionDepth() const { return m_depth; }
 
@@ -52,6 +56,7 @@ private:
     QString m_connection;
     QString m_file;
     int m_depth = 0;
+    std::function<void()> m_beforeClose;
 };
 
 // All-or-nothing: everything written between construction and commit()

@@ -30,6 +30,7 @@ TDm::TDm(const QString &dataDir, QObject *parent)
         m->setTable(QString::fromUtf8(t.table));
         this->*(t.member) = m;
     }
+    m_db.setBeforeClose([this] { closeViews(); });
     QrAnalyze = new QueryModel(m_db, this);
     QrTotal = new QueryModel(m_db, this);
     QrSMS = new QueryModel(m_db, this);
@@ -40,6 +41,7 @@ TDm::TDm(const QString &dataDir, QObject *parent)
 TDm::~TDm()
 {
     CloseTables();
+    m_db.setBeforeClose(nullptr);
     if (Dm == this)
         Dm = nullptr;
 }
@@ -66,12 +68,17 @@ bool TDm::OpenTables()
     return true;
 }
 
-void TDm::CloseTables()
+void TDm::closeViews()
 {
     for (const SharedTable &t : kTables)
         (this->*(t.member))->closeQuery();
     for (QueryModel *q : {QrAnalyze, QrTotal, QrSMS, DmQuery})
         q->closeQuery();
+}
+
+void TDm::CloseTables()
+{
+    closeViews();
     m_db.close();
 }
 

@@ -84,6 +84,7 @@ signals:
 private:
     QueryModel *tableView(QueryModel *&slot, const QString &table);
     void openDetails();
+    void closeViews();
 
     Database m_db;
     QString m_dataDir;

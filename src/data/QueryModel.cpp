@@ -42,6 +42,10 @@ void QueryModel::reopen()
 
 void QueryModel::closeQuery()
 {
+    // Only a live result is let go: after its connection has closed there
+    // is nothing left to release.
+    if (!m_active)
+        return;
     clear();
     m_active = false;
 }

@@ -35,6 +35,7 @@ private slots:
     void querySlotFormats();
     void tableFormatsAndCaptions();
     void unreadableTableIsReportedAndStartGoesOn();
+    void closingTwiceAndReopening();
 };
 
 void TstStorage::emptyFolderGetsEverything()
@@ -356,6 +357,26 @@ void TstStorage::unreadableTableIsReportedAndStartGoesOn()
     QVERIFY(dm.DbGomast->isActive());
     QVERIFY(!dm.DbSetUp->isActive());
     QCOMPARE(dm.setupValue("Reader").toString(), QString("KBTYPE"));
+}
+
+void TstStorage::closingTwiceAndReopening()
+{
+    TestEnv env;
+    env.addCustomer({{"Gono", "00001"}, {"gName", "가"}});
+    TDm *dm = env.dm();
+    QVERIFY(dm->setCurrentGono("00001"));
+    dm->QrAnalyze->open("SELECT * FROM Gomast");
+    // Closing the connection alone lets the views go first.
+    dm->db().close();
+    QVERIFY(!dm->DbGomast->isActive());
+    QVERIFY(!dm->QrAnalyze->isActive());
+    dm->CloseTables();
+    dm->CloseTables();
+    QVERIFY(dm->OpenTables());
+    QVERIFY(dm->DbGomast->isActive());
+    QCOMPARE(dm->DbGomast->rowCount(), 1);
+    QVERIFY(dm->setCurrentGono("00001"));
+    QCOMPARE(dm->currentCustomer().value("gName").toString(), QString("가"));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)
