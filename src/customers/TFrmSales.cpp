@@ -370,7 +370,12 @@ void TFrmSales::onCurrentCustomerChanged(const QString &gono)
     const QModelIndex cur = DBGrid->currentIndex();
     if (!gono.isEmpty() && cur.isValid() && m_model->gonoAt(cur.row()).compare(gono, Qt::CaseInsensitive) == 0)
         return;
-    const int row = gono.isEmpty() ? -1 : m_model->rowOf(gono);
+    int row = gono.isEmpty() ? -1 : m_model->rowOf(gono);
+    if (row >= 0 && m_model->gonoAt(row).compare(gono, Qt::CaseInsensitive) != 0) {
+        // Customers were added or removed elsewhere since the list was read.
+        m_model->refresh();
+        row = m_model->rowOf(gono);
+    }
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex idx = m_model->index(row, 0);

@@ -794,6 +794,12 @@ void TstSalesScreen::customerListReadsLazily()
     QCOMPARE(Dm->currentGono(), QStringLiteral("01778"));
     QTest::keyClick(s.DBGrid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(Dm->currentGono(), QStringLiteral("02000"));
+
+    // A customer added by another screen is found and shown all the same.
+    db.insert(QStringLiteral("Gomast"), {{"Gono", "00000"}, {"gName", "새손님"}});
+    QVERIFY(s.locateCustomer(QStringLiteral("00000")));
+    QCOMPARE(listGono(s), QStringLiteral("00000"));
+    QCOMPARE(s.headCountText(), QStringLiteral("인원 : 2,001"));
 }
 
 QTEST_MAIN(TstSalesScreen)
