@@ -130,25 +130,25 @@ int main(int argc, char **argv)
                 stats(std::vector<double>(opens.begin() + 1, opens.end())).median);
 
     {
-        // Parts of a move, measured alone.
-        std::vector<double> cur, row, page;
+        // Parts of a move, measured alone: the current customer with its
+        // details, and the list row of the number with the rows around it.
+        std::vector<double> cur, row;
         QRandomGenerator r(11);
+        CustomerListModel m(dm.db());
+        m.rowOf(gono(1)); // reads the middle number once, as the screen's first move does
         for (int i = 0; i < 200; ++i) {
             const QString g = gono(int(r.bounded(customers)) + 1);
             t.start();
             dm.setCurrentGono(g);
             cur.push_back(ms(t));
-            CustomerListModel m(dm.db());
+            m.refresh();
+            m.rowOf(gono(1));
             t.start();
-            const int at = m.rowOf(g);
+            m.rowOf(g);
             row.push_back(ms(t));
-            t.start();
-            m.gonoAt(at);
-            page.push_back(ms(t));
         }
-        std::printf("  parts: current customer %.2f/%.2f ms, row of number %.2f/%.2f ms, page %.2f/%.2f ms (median/p95)\n",
-                    stats(cur).median, stats(cur).p95, stats(row).median, stats(row).p95, stats(page).median,
-                    stats(page).p95);
+        std::printf("  parts: current customer %.2f/%.2f ms, list row and rows around it %.2f/%.2f ms (median/p95)\n",
+                    stats(cur).median, stats(cur).p95, stats(row).median, stats(row).p95);
     }
 
     TFrmSales screen;

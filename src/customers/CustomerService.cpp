@@ -7,6 +7,7 @@
 #include "data/Dm.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const int kGonoBytes = 10;

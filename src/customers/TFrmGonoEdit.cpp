@@ -34,6 +34,7 @@ TFrmGonoEdit::TFrmGonoEdit(RecordBuffer &customer, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addLayout(buttons);
+    setMinimumWidth(300);
     edOld->installEventFilter(this);
     edNew->installEventFilter(this);
     setTabOrder(edNew, btnOk);
