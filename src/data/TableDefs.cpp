@@ -100,7 +100,10 @@ QList<TableDef> build()
                 text("GWeek", 2), text("GTime", 5), text("SangCode", 10, "상품코드"),
                 text("Barcode", 20, "바코드"), text("SangName", 40, "상품명"), real("InPay"),
                 real("Danga", "판매단가"), integer("Su", "수량"), real("DcPay", "할인금액"),
-                real("SumPay", "합계금액")});
+                real("SumPay", "합계금액")},
+               // Not among the shop's named indexes: they keep the sale
+               // detail and renumbering from reading every line ever sold.
+               {idx("iSalesCode", {asc("SalesCode")}), idx("iGono", {asc("Gono")})});
     t << table("SalesTmp", "SalesTmp.DB",
                {autoinc("Num"), text("SangCode", 10, "상품코드"), text("BarCode", 20, "바코드"),
                 text("SangName", 40, "상품명"), real("InPay", "입고단가"), real("Danga", "판매단가"),
