@@ -28,38 +28,38 @@ TFrmMain::TFrmMain(QWidget *parent)
     resize(1024, 720);
     setCentralWidget(new QWidget(this));
 
+    // The main menu: captions exactly as the shop knows them, double and
+    // leading blanks included; no automatic accelerators.
+    struct Item
+    {
+        const char *menu;
+        const char *name;
+        const char *caption;
+    };
+    static const Item kMenu[] = {
+        {"관  리", "menuImport", "상품 입고"},          {"관  리", "menuSales", "상품 판매"},
+        {"관  리", "menuAccount", "금전 출납"},         {"관  리", "menuSchecdule", "일정 관리"},
+        {"관  리", "menuLogoff", "사용자 변경"},        {"관  리", "menuQuit", "종료"},
+        {" 기초 항목", "menuCompany", "입고처 등록"},   {" 기초 항목", "menuSangpum", "상품 등록"},
+        {" 기초 항목", "menuSaunpum", "사은품 등록"},   {" 기초 항목", "menuDamdang", "담당자 등록"},
+        {" 기초 항목", "menuZipcode", "우편번호 등록"}, {" 기초 항목", "menuUser", "사용자 정보"},
+        {" 기초 항목", "menuSetup", "기초 설정"},
+        {"자료관리", "menuBackup", "자료 백업"},        {"자료관리", "menuDataRebuild", "자료 정리"},
+        {"자료관리", "menuEventDay", "금년 생일/기념 정리"}, {"자료관리", "menuRestore", "자료 복구"},
+        {"분  석", "menuReport1", "등록 분석"},         {"분  석", "menuReport2", "결산 분석"},
+        {"도움말", "menuAbout", "About"},               {"도움말", "menuHelp", "도움말"},
+        {"도움말", "menuUpdate", "프로그램 업데이트"},  {"도움말", "menuUtilDown", "유틸리티 다운로드"},
+        {"도움말", "menuZipcodeDown", "우편번호 다운로드"},
+    };
     QMenuBar *mb = menuBar();
     mb->setObjectName(QStringLiteral("MainMenu1"));
-    // Captions exactly as the shop knows them; no automatic accelerators.
-    QMenu *m1 = mb->addMenu(QStringLiteral("관  리"));
-    addItem(m1, QStringLiteral("menuImport"), QStringLiteral("상품 입고"));
-    addItem(m1, QStringLiteral("menuSales"), QStringLiteral("상품 판매"));
-    addItem(m1, QStringLiteral("menuAccount"), QStringLiteral("금전 출납"));
-    addItem(m1, QStringLiteral("menuSchecdule"), QStringLiteral("일정 관리"));
-    addItem(m1, QStringLiteral("menuLogoff"), QStringLiteral("사용자 변경"));
-    addItem(m1, QStringLiteral("menuQuit"), QStringLiteral("종료"));
-    QMenu *m2 = mb->addMenu(QStringLiteral(" 기초 항목"));
-    addItem(m2, QStringLiteral("menuCompany"), QStringLiteral("입고처 등록"));
-    addItem(m2, QStringLiteral("menuSangpum"), QStringLiteral("상품 등록"));
-    addItem(m2, QStringLiteral("menuSaunpum"), QStringLiteral("사은품 등록"));
-    addItem(m2, QStringLiteral("menuDamdang"), QStringLiteral("담당자 등록"));
-    addItem(m2, QStringLiteral("menuZipcode"), QStringLiteral("우편번호 등록"));
-    addItem(m2, QStringLiteral("menuUser"), QStringLiteral("사용자 정보"));
-    addItem(m2, QStringLiteral("menuSetup"), QStringLiteral("기초 설정"));
-    QMenu *m3 = mb->addMenu(QStringLiteral("자료관리"));
-    addItem(m3, QStringLiteral("menuBackup"), QStringLiteral("자료 백업"));
-    addItem(m3, QStringLiteral("menuDataRebuild"), QStringLiteral("자료 정리"));
-    addItem(m3, QStringLiteral("menuEventDay"), QStringLiteral("금년 생일/기념 정리"));
-    addItem(m3, QStringLiteral("menuRestore"), QStringLiteral("자료 복구"));
-    QMenu *m4 = mb->addMenu(QStringLiteral("분  석"));
-    addItem(m4, QStringLiteral("menuReport1"), QStringLiteral("등록 분석"));
-    addItem(m4, QStringLiteral("menuReport2"), QStringLiteral("결산 분석"));
-    QMenu *m5 = mb->addMenu(QStringLiteral("도움말"));
-    addItem(m5, QStringLiteral("menuAbout"), QStringLiteral("About"));
-    addItem(m5, QStringLiteral("menuHelp"), QStringLiteral("도움말"));
-    addItem(m5, QStringLiteral("menuUpdate"), QStringLiteral("프로그램 업데이트"));
-    addItem(m5, QStringLiteral("menuUtilDown"), QStringLiteral("유틸리티 다운로드"));
-    addItem(m5, QStringLiteral("menuZipcodeDown"), QStringLiteral("우편번호 다운로드"));
+    QMenu *menu = nullptr;
+    for (const Item &i : kMenu) {
+        const QString title = QString::fromUtf8(i.menu);
+        if (!menu || menu->title() != title)
+            menu = mb->addMenu(title);
+        addItem(menu, QString::fromUtf8(i.name), QString::fromUtf8(i.caption));
+    }
 
     connect(m_items[QStringLiteral("menuLogoff")], &QAction::triggered, this, &TFrmMain::menuLogoffClick);
     connect(m_items[QStringLiteral("menuQuit")], &QAction::triggered, this, &QWidget::close);
