@@ -4,6 +4,7 @@
 #include "TFrmSplash.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
+#include "common/IniKeys.h"
 #include "data/Alias.h"
 #include "data/CreateDB.h"
 #include "data/Dm.h"
@@ -35,7 +36,7 @@ int RunTamvo(QApplication &app)
         Prompt::error(nullptr, e.message());
         return 1;
     }
-    TamvoIni(programDir).writeString(QStringLiteral("VerInfo"), QStringLiteral("Ver"), QStringLiteral("1"));
+    TamvoIni(programDir).writeString(IniKeys::VerInfo, IniKeys::Ver, QStringLiteral("1"));
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Tamvo"));
 

@@ -2,11 +2,12 @@
 #include "CustomerService.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
+#include "common/IniKeys.h"
 #include "data/Database.h"
 
 namespace {
-const QString kSection = QStringLiteral("GoFind");
-const QString kKey = QStringLiteral("0");
+const QString &kSection = IniKeys::GoFind;
+const QString &kKey = IniKeys::Key0;
 
 // LIKE pattern for "contains": the text's own % _ and \ match literally.
 QString containsPattern(const QString &text)

@@ -1,13 +1,20 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 #include "app/Screens.h"
+#include "app/Startup.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+#include "data/Alias.h"
+#include "users/TFrmLogIn.h"
 #include "app/TFrmMain.h"
 #include "users/Session.h"
 #include "users/TFrmUser.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -28,6 +35,7 @@ private slots:
     void changeUserThenCancelEnds();
     void exitCheckOnlyWhenLoggedIn();
     void secondStartEndsSilently();
+    void startUpThenCancelledLogin();
 };
 
 void TstMain::init()
@@ -159,6 +167,35 @@ void TstMain::secondStartEndsSilently()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     // No window, no message: it wrote nothing either.
     QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+void TstMain::startUpThenCancelledLogin()
+{
+    QTemporaryDir dir;
+    AppPaths::setProgramDir(dir.path());
+    AliasConfig::setConfigFile(dir.filePath("cfg/aliases.ini"));
+    // Its own instance lock, whatever else runs on this machine.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toUtf8());
+    ScriptedPrompt *prompt = ScriptedPrompt::install();
+    bool sawLogin = false;
+    prompt->onDialog([&](QDialog *d) {
+        sawLogin = qobject_cast<TFrmLogIn *>(d) != nullptr;
+        qobject_cast<TFrmLogIn *>(d)->btnCancel->click();
+        return QDialog::Rejected;
+    });
+    QCOMPARE(RunTamvo(*qApp), 0);
+    QVERIFY(sawLogin);
+    QVERIFY(!Session::LoggedIn);
+    // The data and the version mark were made before the login.
+    QVERIFY(QFile::exists(Database::fileNameIn(dir.filePath("Data"))));
+    QCOMPARE(TamvoIni(dir.path()).readString("VerInfo", "Ver"), QString("1"));
+    // No window stays open; no backup was made.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!w->isVisible());
+    QVERIFY(!QDir(dir.filePath("Backup")).exists());
+    ScriptedPrompt::uninstall();
+    qputenv("TMPDIR", oldTmp);
 }
 
 QTEST_MAIN(TstMain)

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// Every section and key of Tamvo.ini, with the screen that owns it.
+namespace IniKeys {
+inline const QString VerInfo = QStringLiteral("VerInfo"); // start-up writes Ver = "1"
+inline const QString Ver = QStringLiteral("Ver");
+inline const QString Smtp = QStringLiteral("SMTP");       // e-mail sender, keys "0" to "3"
+inline const QString GatewayId = QStringLiteral("id");    // message gateway account, key "0"
+inline const QString SenderTel = QStringLiteral("stel");  // message sender's telephone, key "0"
+inline const QString OtherTel = QStringLiteral("ttel");   // message screen's further telephone, key "0"
+inline const QString MiniPrn = QStringLiteral("MiniPrn"); // receipt after a sale (bool, default false), key "0"
+inline const QString Sales = QStringLiteral("Sales");     // first field of sale entry (default 1), key "0"
+inline const QString GoFind = QStringLiteral("GoFind");   // last customer search condition (default 0), key "0"
+inline const QString Key0 = QStringLiteral("0");
+} // namespace IniKeys
