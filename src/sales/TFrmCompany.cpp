@@ -3,9 +3,9 @@
 #include "TFrmCompanyInput.h"
 #include "widgets/Prompt.h"
 
-ListWindow::Spec TFrmCompany::makeSpec()
+ListWindow::Shape TFrmCompany::makeShape()
 {
-    Spec s;
+    Shape s;
     s.table = QStringLiteral("Company");
     s.caption = QStringLiteral("입고처 등록");
     for (const char *f : {"Code", "Sangho", "SaNo", "Uptae", "Jongmok", "CeoName", "Post", "Juso1", "Juso2",
@@ -19,7 +19,7 @@ ListWindow::Spec TFrmCompany::makeSpec()
 }
 
 TFrmCompany::TFrmCompany(QWidget *parent)
-    : ListWindow(makeSpec(), parent)
+    : ListWindow(makeShape(), parent)
 {
 }
 

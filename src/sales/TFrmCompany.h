@@ -13,5 +13,5 @@ protected:
     void onEdit() override;
 
 private:
-    static Spec makeSpec();
+    static Shape makeShape();
 };

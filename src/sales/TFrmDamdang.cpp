@@ -15,9 +15,9 @@ const char *const kInitialPasswordNotice =
     "위의 [비밀번호 변경]을 눌러 새 비밀번호로 바꾸세요.";
 }
 
-ListWindow::Spec TFrmDamdang::makeSpec()
+ListWindow::Shape TFrmDamdang::makeShape()
 {
-    Spec s;
+    Shape s;
     s.table = QStringLiteral("Damdang");
     s.caption = QStringLiteral("담당자 관리");
     s.columns = {{QStringLiteral("dName")}, {QStringLiteral("Level")}, {QStringLiteral("YBirthDay")},
@@ -29,7 +29,7 @@ ListWindow::Spec TFrmDamdang::makeSpec()
 }
 
 TFrmDamdang::TFrmDamdang(QWidget *parent, bool suggestPasswordChange)
-    : ListWindow(makeSpec(), parent)
+    : ListWindow(makeShape(), parent)
 {
     QAction *close = commandAction(CmdClose);
     auto *password = new QAction(QStringLiteral("비밀번호 변경"), this);

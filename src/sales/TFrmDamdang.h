@@ -34,6 +34,6 @@ protected:
     bool mayDelete() override;
 
 private:
-    static Spec makeSpec();
+    static Shape makeShape();
     QLabel *m_notice = nullptr;
 };

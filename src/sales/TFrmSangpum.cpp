@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-ListWindow::Spec TFrmSangpum::makeSpec()
+ListWindow::Shape TFrmSangpum::makeShape()
 {
-    Spec s;
+    Shape s;
     s.table = QStringLiteral("Sangpum");
     s.caption = QStringLiteral("상품 등록");
     s.columns = {{QStringLiteral("SangCode"), QStringLiteral("상품코드")},
@@ -30,7 +30,7 @@ ListWindow::Spec TFrmSangpum::makeSpec()
 }
 
 TFrmSangpum::TFrmSangpum(QWidget *parent)
-    : ListWindow(makeSpec(), parent)
+    : ListWindow(makeShape(), parent)
 {
     m_sortMenu = new QMenu(this);
     m_sortMenu->addAction(QStringLiteral("상품 코드로 정렬"), this, &TFrmSangpum::sortByCode);

@@ -31,7 +31,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static Spec makeSpec();
+    static Shape makeShape();
 
     QString m_scanBuffer;
     QMenu *m_sortMenu = nullptr;

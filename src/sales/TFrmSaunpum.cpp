@@ -3,9 +3,9 @@
 #include "TFrmSaunpumInput.h"
 #include "widgets/Prompt.h"
 
-ListWindow::Spec TFrmSaunpum::makeSpec()
+ListWindow::Shape TFrmSaunpum::makeShape()
 {
-    Spec s;
+    Shape s;
     s.table = QStringLiteral("Saunpum");
     s.caption = QStringLiteral("사은품 등록");
     s.columns = {{QStringLiteral("SaunCode")},
@@ -20,7 +20,7 @@ ListWindow::Spec TFrmSaunpum::makeSpec()
 }
 
 TFrmSaunpum::TFrmSaunpum(QWidget *parent)
-    : ListWindow(makeSpec(), parent)
+    : ListWindow(makeShape(), parent)
 {
 }
 

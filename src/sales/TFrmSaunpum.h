@@ -14,5 +14,5 @@ protected:
     void onEdit() override;
 
 private:
-    static Spec makeSpec();
+    static Shape makeShape();
 };

@@ -15,11 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ListWindow::ListWindow(const Spec &spec, QWidget *parent)
-    : QDialog(parent), m_spec(spec), m_order(spec.orderIndex)
+ListWindow::ListWindow(const Shape &shape, QWidget *parent)
+    : QDialog(parent), m_shape(shape), m_order(shape.orderIndex)
 {
-    setWindowTitle(spec.caption);
-    resize(spec.size);
+    setWindowTitle(shape.caption);
+    resize(shape.size);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -37,7 +37,7 @@ ListWindow::ListWindow(const Spec &spec, QWidget *parent)
         {CmdClose, "닫기", &QDialog::reject},
     };
     for (const auto &b : buttons) {
-        if (!(spec.commands & b.cmd))
+        if (!(shape.commands & b.cmd))
             continue;
         QAction *a = m_toolBar->addAction(QString::fromUtf8(b.text));
         connect(a, &QAction::triggered, this, b.slot);
@@ -49,11 +49,11 @@ ListWindow::ListWindow(const Spec &spec, QWidget *parent)
     }
 
     m_model = new QueryModel(Dm->db(), this);
-    m_model->setTable(spec.table);
+    m_model->setTable(shape.table);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     runQuery();
-    m_grid->setSource(m_model, spec.columns);
+    m_grid->setSource(m_model, shape.columns);
     m_grid->setCurrentRow(0);
     connect(m_grid, &DataGrid::keyPressed, this, &ListWindow::onGridKey);
 
@@ -72,7 +72,7 @@ QAction *ListWindow::commandAction(Command c) const
 
 void ListWindow::runQuery()
 {
-    const TableDef *t = FindTable(m_spec.table);
+    const TableDef *t = FindTable(m_shape.table);
     try {
         m_model->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(t->name) + t->orderBy(m_order));
     } catch (const DbError &e) {
@@ -132,7 +132,7 @@ void ListWindow::deleteRow()
 {
     if (!hasRows() || !mayDelete())
         return;
-    if (!Prompt::confirm(this, m_spec.deleteQuestion))
+    if (!Prompt::confirm(this, m_shape.deleteQuestion))
         return;
     removeCurrentRow();
 }
@@ -141,7 +141,7 @@ bool ListWindow::removeCurrentRow()
 {
     const qint64 num = currentNum();
     try {
-        Dm->db().remove(m_spec.table, QStringLiteral("\"Num\" = ?"), {num});
+        Dm->db().remove(m_shape.table, QStringLiteral("\"Num\" = ?"), {num});
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return false;
@@ -158,8 +158,8 @@ void ListWindow::searchRows()
 void ListWindow::tableChanged(qint64 num)
 {
     reload(num);
-    if (m_spec.sharedView && Dm) {
-        QueryModel *shared = Dm->*(m_spec.sharedView);
+    if (m_shape.sharedView && Dm) {
+        QueryModel *shared = Dm->*(m_shape.sharedView);
         if (shared && shared->isActive()) {
             try {
                 shared->reopen();
@@ -193,7 +193,7 @@ void ListWindow::onGridKey(QKeyEvent *e)
     }
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return;
-    const GridKeys k = m_spec.keys;
+    const GridKeys k = m_shape.keys;
     switch (e->key()) {
     case Qt::Key_Insert:
         if (k & KeyInsert) {
@@ -234,7 +234,7 @@ void ListWindow::onGridKey(QKeyEvent *e)
 void ListWindow::keyPressEvent(QKeyEvent *event)
 {
     // Only a register that lists Esc among its keys closes on it.
-    if (event->key() == Qt::Key_Escape && !(m_spec.keys & KeyEsc)) {
+    if (event->key() == Qt::Key_Escape && !(m_shape.keys & KeyEsc)) {
         event->accept();
         return;
     }

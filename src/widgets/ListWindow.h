@@ -14,11 +14,11 @@ class QueryModel;
 
 // The list window shared by the registers: a toolbar, a read-only grid over
 // one table, the list keys, the delete question and the entry dialog hook.
-// A register is a Spec (its differences) plus the few hooks it overrides:
+// A register is a Shape (its differences) plus the few hooks it overrides:
 //
 //   class TFrmGift : public ListWindow {
 //   public:
-//       TFrmGift(QWidget *p) : ListWindow(spec(), p) {}
+//       TFrmGift(QWidget *p) : ListWindow(shape(), p) {}
 //   protected:
 //       void onAdd() override { TFrmGiftInput d(0, this); runEntry(&d); }
 //       void onEdit() override { TFrmGiftInput d(currentNum(), this); runEntry(&d); }
@@ -26,7 +26,7 @@ class QueryModel;
 //
 // Rows are known by the table's autoinc field `Num`. The grid reads its own
 // query on Dm's connection; after a change the matching shared view of Dm
-// (Spec::sharedView) is re-read too, so other screens see it. Needs Dm open.
+// (Shape::sharedView) is re-read too, so other screens see it. Needs Dm open.
 class ListWindow : public QDialog
 {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     enum GridKey { KeyInsert = 0x1, KeyDelete = 0x2, KeyEnter = 0x4, KeyEsc = 0x8, KeySpace = 0x10 };
     Q_DECLARE_FLAGS(GridKeys, GridKey)
 
-    struct Spec
+    struct Shape
     {
         QString table;             // SQL table name, e.g. "Sangpum"
         QString caption;           // window caption
@@ -51,9 +51,9 @@ public:
         QSize size = QSize(760, 480);
     };
 
-    explicit ListWindow(const Spec &spec, QWidget *parent = nullptr);
+    explicit ListWindow(const Shape &shape, QWidget *parent = nullptr);
 
-    const Spec &spec() const { return m_spec; }
+    const Shape &shape() const { return m_shape; }
     DataGrid *grid() const { return m_grid; }
     QueryModel *model() const { return m_model; }
     QToolBar *toolBar() const { return m_toolBar; }
@@ -103,7 +103,7 @@ private:
     void onGridKey(QKeyEvent *event);
     void runQuery();
 
-    Spec m_spec;
+    Shape m_shape;
     QString m_order;
     QueryModel *m_model = nullptr;
     DataGrid *m_grid = nullptr;
