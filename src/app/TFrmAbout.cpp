@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <cmath>
+#include <pwd.h>
 #include <unistd.h>
 
 TFrmAbout::TFrmAbout(QWidget *parent)
@@ -46,7 +47,7 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     line(QStringLiteral("전화번호:"), new QLabel(r.tel, this));
     grid->addWidget(new QLabel(QStringLiteral("이 프로그램은 아래 사용자가 사용중입니다."), this), row++, 0, 1, 2);
     line(QStringLiteral("운영체제:"), new QLabel(systemText(), this));
-    line(QStringLiteral("사 용 자:"), new QLabel(QString::fromLocal8Bit(qgetenv("USER")), this));
+    line(QStringLiteral("사 용 자:"), new QLabel(ownerName(), this));
     line(QStringLiteral("회  사:"), new QLabel(QString(), this));
     line(QStringLiteral("메모리:"), new QLabel(memoryText(), this));
     line(QStringLiteral("버    전:"), new QLabel(ProgramVersionText(), this));
@@ -54,6 +55,13 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     auto *h = new QHBoxLayout(this);
     h->addWidget(pic);
     h->addLayout(grid);
+}
+
+QString TFrmAbout::ownerName()
+{
+    if (const passwd *pw = getpwuid(getuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
 }
 
 QString TFrmAbout::systemText()

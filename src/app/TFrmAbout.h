@@ -9,6 +9,7 @@ public:
     explicit TFrmAbout(QWidget *parent = nullptr);
     static QString systemText();  // operating system and version
     static QString memoryText();  // "16,384 MB"
+    static QString ownerName();   // the account using this computer
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
