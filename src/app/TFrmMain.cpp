@@ -171,11 +171,6 @@ void TFrmMain::ApplyMenuGating()
     m_panels[3]->setText(Session::CurrentLevel);
 }
 
-void ApplyMenuGating(TFrmMain *main)
-{
-    main->FormActivate();
-}
-
 void TFrmMain::menuLogoffClick()
 {
     if (runLogin) {

@@ -24,6 +24,8 @@ public:
     QStringList menuCaptions() const; // "관  리/상품 입고" …
 
     void FormActivate();
+    // Enables the menu items for CurrentLevel and shows user and level.
+    void ApplyMenuGating();
     void openScreen(const QString &menuItem);
     void menuLogoffClick();
     void menuHelpClick();
@@ -42,7 +44,6 @@ protected:
 
 private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
-    void ApplyMenuGating();
 
     QHash<QString, QAction *> m_items;
     QHash<QString, ScreenFactory> m_screens;
@@ -51,5 +52,3 @@ private:
     bool m_closing = false;
 };
 
-// The same gating for any window's items (used by the main window).
-void ApplyMenuGating(TFrmMain *main);
