@@ -9,9 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TFrmAutoBackup::TFrmAutoBackup(QWidget *parent) : QDialog(parent)
+TFrmAutoBackup::TFrmAutoBackup(QWidget *parent) : BusyDialog(parent)
 {
     setWindowTitle(QStringLiteral("자료저장"));
+    setBusy(true); // the exit backup is not skipped by Esc or the close box
     auto *layout = new QVBoxLayout(this);
     m_panel = new ArchivePanel(true, this);
     layout->addWidget(m_panel, 1);
@@ -26,13 +27,13 @@ TFrmAutoBackup::TFrmAutoBackup(QWidget *parent) : QDialog(parent)
     m_btnClose->setSizePolicy(keep);
     buttons->addWidget(m_btnClose);
     layout->addLayout(buttons);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFrmAutoBackup::btnCloseClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &BusyDialog::btnCloseClick);
     resize(460, 380);
 }
 
 void TFrmAutoBackup::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
+    BusyDialog::showEvent(e);
     // Once painted, the backup starts by itself.
     if (!m_started)
         QTimer::singleShot(0, this, &TFrmAutoBackup::FormActivate);
@@ -52,29 +53,9 @@ void TFrmAutoBackup::FormActivate()
                                + QStringLiteral(" 개의 파일을 압축하였습니다."));
     }
     m_done = true;
+    setBusy(false);
     if (!m_result.ok)
         Prompt::error(this, m_result.error);
     m_btnClose->setVisible(true);
     m_btnClose->setFocus();
-}
-
-void TFrmAutoBackup::btnCloseClick()
-{
-    if (m_done)
-        accept();
-}
-
-void TFrmAutoBackup::reject()
-{
-    // The exit backup is not skipped by Esc.
-    if (m_done)
-        QDialog::reject();
-}
-
-void TFrmAutoBackup::closeEvent(QCloseEvent *e)
-{
-    if (!m_done)
-        e->ignore();
-    else
-        QDialog::closeEvent(e);
 }

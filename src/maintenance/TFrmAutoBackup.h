@@ -1,14 +1,14 @@
 #pragma once
 #include "DataArchive.h"
 
-#include <QDialog>
+#include "widgets/BusyDialog.h"
 
 class ArchivePanel;
 class QPushButton;
 
 // "자료저장" at program exit: backs up as soon as it is shown, then offers
 // "종료". Closing it lets the program end.
-class TFrmAutoBackup : public QDialog
+class TFrmAutoBackup : public BusyDialog
 {
     Q_OBJECT
 public:
@@ -21,12 +21,9 @@ public:
 
 public slots:
     void FormActivate();
-    void btnCloseClick();
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     ArchivePanel *m_panel;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmBackup::TFrmBackup(QWidget *parent) : QDialog(parent)
+TFrmBackup::TFrmBackup(QWidget *parent) : BusyDialog(parent)
 {
     setWindowTitle(QStringLiteral("자료저장"));
     auto *layout = new QVBoxLayout(this);
@@ -24,15 +24,15 @@ TFrmBackup::TFrmBackup(QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_btnClose);
     layout->addLayout(buttons);
     connect(m_btnSave, &QPushButton::clicked, this, &TFrmBackup::btnSaveClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFrmBackup::btnCloseClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &BusyDialog::btnCloseClick);
     resize(460, 380);
 }
 
 void TFrmBackup::btnSaveClick()
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    m_busy = true;
+    setBusy(true);
     m_btnSave->setEnabled(false);
     m_btnClose->setEnabled(false);
     {
@@ -40,31 +40,11 @@ void TFrmBackup::btnSaveClick()
         m_panel->clearList();
         m_result = ArchiveDataFolder(BackupArchiveName(Clock::today()), m_panel->observer(true));
     }
-    m_busy = false;
+    setBusy(false);
     m_btnClose->setEnabled(true);
     if (m_result.ok)
         Prompt::info(this, QString::number(m_result.files) + QStringLiteral(" 개의 파일을 압축하였습니다."));
     else
         Prompt::error(this, m_result.error);
     m_btnSave->setEnabled(true);
-}
-
-void TFrmBackup::btnCloseClick()
-{
-    if (!m_busy)
-        accept();
-}
-
-void TFrmBackup::reject()
-{
-    if (!m_busy)
-        QDialog::reject();
-}
-
-void TFrmBackup::closeEvent(QCloseEvent *e)
-{
-    if (m_busy)
-        e->ignore();
-    else
-        QDialog::closeEvent(e);
 }

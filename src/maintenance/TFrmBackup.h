@@ -1,13 +1,13 @@
 #pragma once
 #include "DataArchive.h"
 
-#include <QDialog>
+#include "widgets/BusyDialog.h"
 
 class ArchivePanel;
 class QPushButton;
 
 // "자료저장": packs the data folder into the day's archive on "백업".
-class TFrmBackup : public QDialog
+class TFrmBackup : public BusyDialog
 {
     Q_OBJECT
 public:
@@ -20,16 +20,11 @@ public:
 
 public slots:
     void btnSaveClick();
-    void btnCloseClick();
-    void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     ArchivePanel *m_panel;
     QPushButton *m_btnSave;
     QPushButton *m_btnClose;
     ArchiveResult m_result;
-    bool m_busy = false;
 };

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmDataRebuild::TFrmDataRebuild(QWidget *parent) : QDialog(parent)
+TFrmDataRebuild::TFrmDataRebuild(QWidget *parent) : BusyDialog(parent)
 {
     setWindowTitle(QStringLiteral("데이터 정리"));
     auto *layout = new QVBoxLayout(this);
@@ -35,15 +35,15 @@ TFrmDataRebuild::TFrmDataRebuild(QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_btnClose);
     layout->addLayout(buttons);
     connect(m_btnSave, &QPushButton::clicked, this, &TFrmDataRebuild::btnSaveClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFrmDataRebuild::btnCloseClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &BusyDialog::btnCloseClick);
     resize(360, 140);
 }
 
 void TFrmDataRebuild::btnSaveClick()
 {
-    if (m_busy || !Dm)
+    if (isBusy() || !Dm)
         return;
-    m_busy = true;
+    setBusy(true);
     m_btnSave->setEnabled(false);
     m_btnClose->setEnabled(false);
     DataRebuild rebuild;
@@ -56,31 +56,11 @@ void TFrmDataRebuild::btnSaveClick()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }
-    m_busy = false;
+    setBusy(false);
     m_btnSave->setEnabled(true);
     m_btnClose->setEnabled(true);
     if (ok)
         Prompt::info(this, QStringLiteral("완료되었습니다."));
     else
         Prompt::error(this, rebuild.error());
-}
-
-void TFrmDataRebuild::btnCloseClick()
-{
-    if (!m_busy)
-        accept();
-}
-
-void TFrmDataRebuild::reject()
-{
-    if (!m_busy)
-        QDialog::reject();
-}
-
-void TFrmDataRebuild::closeEvent(QCloseEvent *e)
-{
-    if (m_busy)
-        e->ignore();
-    else
-        QDialog::closeEvent(e);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "widgets/BusyDialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -7,7 +7,7 @@ class QPushButton;
 
 // "데이터 정리": checks the database and compacts it on "정리"; the gauge
 // steps through the seventeen tables.
-class TFrmDataRebuild : public QDialog
+class TFrmDataRebuild : public BusyDialog
 {
     Q_OBJECT
 public:
@@ -19,15 +19,10 @@ public:
 
 public slots:
     void btnSaveClick();
-    void btnCloseClick();
-    void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     QProgressBar *m_gauge;
     QPushButton *m_btnSave;
     QPushButton *m_btnClose;
-    bool m_busy = false;
 };

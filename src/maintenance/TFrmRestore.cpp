@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-TFrmRestore::TFrmRestore(QWidget *parent) : QDialog(parent)
+TFrmRestore::TFrmRestore(QWidget *parent) : BusyDialog(parent)
 {
     setWindowTitle(QStringLiteral("자료 복구"));
     auto *layout = new QVBoxLayout(this);
@@ -32,7 +32,7 @@ TFrmRestore::TFrmRestore(QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_btnClose);
     layout->addLayout(buttons);
     connect(m_btnOk, &QPushButton::clicked, this, &TFrmRestore::btnOkClick);
-    connect(m_btnClose, &QPushButton::clicked, this, &TFrmRestore::btnCloseClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &BusyDialog::btnCloseClick);
     resize(460, 360);
 }
 
@@ -55,7 +55,7 @@ QString TFrmRestore::chooseArchive()
 
 void TFrmRestore::btnOkClick()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     if (!Prompt::confirm(this, QStringLiteral("기존의 사용중인 모든 자료가 삭제됩니다.\r\r복구 하시겠습니까?.")))
         return;
@@ -67,13 +67,13 @@ void TFrmRestore::btnOkClick()
         return;
     }
 
-    m_busy = true;
+    setBusy(true);
     m_btnOk->setEnabled(false);
     m_btnClose->setEnabled(false);
     std::optional<BusyCursor> cursor(std::in_place);
     auto finish = [&] {
         cursor.reset();
-        m_busy = false;
+        setBusy(false);
         m_btnOk->setEnabled(true);
         m_btnClose->setEnabled(true);
     };
@@ -112,24 +112,4 @@ void TFrmRestore::btnOkClick()
         Prompt::error(this, QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요"));
         Session::LoggedIn = false;
     }
-}
-
-void TFrmRestore::btnCloseClick()
-{
-    if (!m_busy)
-        accept();
-}
-
-void TFrmRestore::reject()
-{
-    if (!m_busy)
-        QDialog::reject();
-}
-
-void TFrmRestore::closeEvent(QCloseEvent *e)
-{
-    if (m_busy)
-        e->ignore();
-    else
-        QDialog::closeEvent(e);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "widgets/BusyDialog.h"
 #include <functional>
 
 class ArchivePanel;
@@ -11,7 +11,7 @@ class QPushButton;
 // module. An archive that fails the check
 // changes nothing; if the restored data cannot be opened the previous files
 // are put back and the program ends (Session::LoggedIn is cleared).
-class TFrmRestore : public QDialog
+class TFrmRestore : public BusyDialog
 {
     Q_OBJECT
 public:
@@ -26,11 +26,7 @@ public:
 
 public slots:
     void btnOkClick();
-    void btnCloseClick();
-    void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     QString chooseArchive();
@@ -39,5 +35,4 @@ private:
     QPushButton *m_btnOk;
     QPushButton *m_btnClose;
     std::function<bool()> m_reopen;
-    bool m_busy = false;
 };
