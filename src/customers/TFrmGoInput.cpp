@@ -1,7 +1,7 @@
 #include "TFrmGoInput.h"
 #include "CustomerService.h"
 #include "DateField.h"
-#include "FieldMoves.h"
+#include "widgets/FieldMoves.h"
 #include "TFrmGonoEdit.h"
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"

@@ -1,7 +1,7 @@
 #include "TFrmYeyak.h"
 #include "CustomerService.h"
 #include "DateField.h"
-#include "FieldMoves.h"
+#include "widgets/FieldMoves.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
 

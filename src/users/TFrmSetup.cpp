@@ -1,7 +1,8 @@
 #include "TFrmSetup.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
-#include "widgets/FieldKeys.h"
+#include "widgets/FieldMoves.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
@@ -14,6 +15,16 @@
 #include <QVBoxLayout>
 
 namespace {
+// Up and Down move between text fields; drop-downs keep them for their lists.
+QList<QWidget *> arrowFields(const QList<QWidget *> &fields)
+{
+    QList<QWidget *> r;
+    for (QWidget *w : fields)
+        if (qobject_cast<QLineEdit *>(w))
+            r << w;
+    return r;
+}
+
 QString valueText(const QVariant &v)
 {
     if (v.isNull())
@@ -112,7 +123,6 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
-    order << btnOk;
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -123,7 +133,10 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     v->addWidget(other);
     v->addLayout(buttons);
     setMinimumWidth(420);
-    new FieldKeys(order, this);
+    auto *moves = new FieldMoves(btnOk, this);
+    moves->setChain(order);
+    moves->setArrowFields(arrowFields(order));
+    moves->watch(btnOk);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (btnOkClick())
             accept();

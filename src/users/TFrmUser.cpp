@@ -1,6 +1,7 @@
 #include "TFrmUser.h"
 #include "data/Dm.h"
-#include "widgets/FieldKeys.h"
+#include "widgets/FieldMoves.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QGridLayout>
@@ -41,13 +42,15 @@ TFrmUser::TFrmUser(QWidget *parent)
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
-    order << btnOk;
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     grid->addLayout(buttons, 9, 0, 1, 4);
     grid->setColumnMinimumWidth(2, 220);
-    new FieldKeys(order, this);
+    auto *moves = new FieldMoves(btnOk, this);
+    moves->setChain(order);
+    moves->setArrowFields(order);
+    moves->watch(btnOk);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (btnOkClick())
             accept();

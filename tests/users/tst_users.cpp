@@ -12,6 +12,7 @@
 #include "users/TFrmSetup.h"
 #include "users/TFrmUser.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ private slots:
     void gating_data();
     void gating();
     void userDetailsPostOnlyOnApply();
+    void entryKeys();
     void setupRefusesNonNumbersAndKeepsOld();
     void setupTitleLimit();
 };
@@ -218,6 +220,28 @@ void TstUsers::userDetailsPostOnlyOnApply()
     }
     QCOMPARE(env.dm()->user().value("Sangho").toString(), QString("탐보상회"));
     QCOMPARE(env.db().scalar("SELECT count(*) FROM \"User\"").toInt(), 1);
+}
+
+void TstUsers::entryKeys()
+{
+    TestEnv env;
+    TFrmUser dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.edit("Sangho")->setFocus();
+    QTest::keyClick(dlg.edit("Sangho"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dlg.edit("SaNo"));
+    QTest::keyClick(dlg.edit("SaNo"), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), dlg.edit("Uptae"));
+    QTest::keyClick(dlg.edit("Uptae"), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), dlg.edit("SaNo"));
+    // Enter on the last field reaches "적용"; F9 posts from anywhere.
+    QTest::keyClick(dlg.edit("Juso2"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.btnOk));
+    dlg.edit("SaNo")->setText("123-45-67890");
+    QTest::keyClick(dlg.edit("SaNo"), Qt::Key_F9);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(env.dm()->user().value("SaNo").toString(), QString("123-45-67890"));
 }
 
 void TstUsers::setupRefusesNonNumbersAndKeepsOld()

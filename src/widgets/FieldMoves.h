@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// Entry keys of the customer dialogs: Enter moves to the next field of the
+// Entry keys of the entry dialogs: Enter moves to the next field of the
 // chain (the last one goes to the OK button), Down and Up move in the fields
 // named as arrow fields; F9 clicks OK. Fields with their own Enter (the zip
 // code boxes) get onEnter instead.
