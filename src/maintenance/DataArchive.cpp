@@ -225,11 +225,17 @@ QString BackupFolder()
     QString path;
     if (Dm && Dm->isOpen()) {
         try {
-            path = Dm->setupValue(QStringLiteral("BackupPath")).toString().trimmed();
+            path = Dm->setupValue(QStringLiteral("BackupPath")).toString();
         } catch (const DbError &) {
             path.clear();
         }
     }
+    return BackupFolderFor(path);
+}
+
+QString BackupFolderFor(const QString &backupPath)
+{
+    const QString path = backupPath.trimmed();
     if (path.isEmpty())
         return AppPaths::file(QStringLiteral("Backup"));
     if (QDir::isRelativePath(path))
@@ -447,4 +453,14 @@ ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &
     DataArchiver a(dataDir, BackupFolder());
     a.setObserver(observer);
     return a.archive(fileName);
+}
+
+QList<BackupArchiveInfo> ListBackupArchives(const QString &folder)
+{
+    QList<BackupArchiveInfo> out;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")},
+                                                          QDir::Files, QDir::Time);
+    for (const QFileInfo &f : files)
+        out.append({f.absoluteFilePath(), f.lastModified(), f.size()});
+    return out;
 }

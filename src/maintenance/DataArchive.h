@@ -1,5 +1,7 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,8 +30,20 @@ struct ArchiveResult
 // The folder that receives the archives: BackupPath of the settings, or the
 // folder "Backup" beside the program when that is empty.
 QString BackupFolder();
+QString BackupFolderFor(const QString &backupPath); // the same for a BackupPath value
 QString BackupArchiveName(const QDate &day); // 2004-03-07.zip
 QString SafetyArchiveName(const QDate &day); // Auto_2004-03-07.zip
+
+// One archive in a backup folder, for the restore dialog and the offer of
+// the newest backup when the data cannot be opened.
+struct BackupArchiveInfo
+{
+    QString path;
+    QDateTime made; // the file's modification time
+    qint64 size = 0;
+};
+// Every backup archive (*.zip) directly in folder, newest first.
+QList<BackupArchiveInfo> ListBackupArchives(const QString &folder);
 
 // Already-compressed kinds are stored as they are.
 bool IsStoredUncompressed(const QString &fileName);

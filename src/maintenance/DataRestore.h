@@ -47,7 +47,11 @@ public:
 
 private:
     bool fail(const QString &text);
+
+    // --- checking and unpacking (DataRestore.cpp) ---
     bool checkDatabase(const QString &path);
+
+    // --- installing and putting back (DataRestoreInstall.cpp) ---
     void rollBack();
 
     QString m_dataDir;
