@@ -40,7 +40,7 @@ int RunTamvo(QApplication &app)
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Tamvo"));
 
-    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
     TFrmMain main;
     RegisterScreens(&main);

@@ -65,3 +65,24 @@ QString AliasPath(const QString &name)
     const QString p = s.value(g + QStringLiteral("/PATH")).toString();
     return p.isEmpty() ? defaultDataPath() : p;
 }
+
+DataSource AliasSource(const QString &name)
+{
+    DataSource src(AliasPath(name));
+    QSettings s(AliasConfig::configFile(), QSettings::IniFormat);
+    const QString g = findAlias(s, name);
+    if (g.isEmpty() || s.status() != QSettings::NoError)
+        return src;
+    s.beginGroup(g);
+    const QString driver = s.value(QStringLiteral("DRIVER")).toString().trimmed().toUpper();
+    if (driver == QLatin1String("POSTGRES") || driver == QLatin1String("POSTGRESQL") || driver == QLatin1String("QPSQL")) {
+        src.engine = Dialect::Engine::Postgres;
+        src.host = s.value(QStringLiteral("HOST")).toString().trimmed();
+        src.port = s.value(QStringLiteral("PORT"), 5432).toInt();
+        src.database = s.value(QStringLiteral("DATABASE"), QStringLiteral("tamvo")).toString().trimmed();
+        src.user = s.value(QStringLiteral("USER")).toString().trimmed();
+        src.sslMode = s.value(QStringLiteral("SSLMODE")).toString().trimmed();
+        src.schema = s.value(QStringLiteral("SCHEMA")).toString().trimmed();
+    }
+    return src;
+}

@@ -8,35 +8,18 @@
 #include <QDir>
 
 namespace {
-QString columnSql(const FieldDef &f)
-{
-    switch (f.type) {
-    case FieldType::Autoinc:
-        return QStringLiteral("\"%1\" INTEGER PRIMARY KEY AUTOINCREMENT").arg(f.name);
-    case FieldType::Text:
-        return QStringLiteral("\"%1\" TEXT").arg(f.name);
-    case FieldType::Integer:
-    case FieldType::Boolean:
-        return QStringLiteral("\"%1\" INTEGER").arg(f.name);
-    case FieldType::Float:
-        return QStringLiteral("\"%1\" REAL").arg(f.name);
-    case FieldType::Memo:
-    case FieldType::Blob:
-        return QStringLiteral("\"%1\" TEXT").arg(f.name);
-    case FieldType::Graphic:
-        return QStringLiteral("\"%1\" BLOB").arg(f.name);
-    }
-    return QString();
-}
-
+// An index whose stored definition differs from the one made now (an
+// earlier version's collation, say) is made again, so every comparison the
+// queries make can use it.
 void createIndexes(Database &db, const TableDef &t)
 {
     for (const IndexDef &i : t.indexes) {
-        QStringList cols;
-        for (const IndexField &f : i.fields)
-            cols << QStringLiteral("\"%1\" COLLATE NOCASE%2").arg(f.field, f.descending ? QStringLiteral(" DESC") : QString());
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
-                    .arg(t.sqlIndexName(i), t.name, cols.join(QStringLiteral(", "))));
+        const QString want = db.dialect().createIndex(t, i);
+        const QString have = db.indexDefinition(t.sqlIndexName(i));
+        if (!have.isEmpty() && !db.isServer()
+            && have.simplified() != QString(want).remove(QStringLiteral("IF NOT EXISTS ")).simplified())
+            db.exec(db.dialect().dropIndex(t.sqlIndexName(i)));
+        db.exec(want);
     }
 }
 
@@ -62,33 +45,31 @@ void writeSetupDefaults(Database &db)
 }
 } // namespace
 
-QString CreateTableSql(const QString &table)
+QString CreateTableSql(const QString &table, const Dialect &dialect)
 {
     const TableDef *t = FindTable(table);
-    if (!t)
-        return QString();
-    QStringList cols;
-    for (const FieldDef &f : t->fields) {
-        QString c = columnSql(f);
-        if (f.name == t->primaryKey && f.type != FieldType::Autoinc)
-            c += QStringLiteral(" PRIMARY KEY NOT NULL");
-        cols << c;
-    }
-    return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(t->name, cols.join(QStringLiteral(", ")));
+    return t ? dialect.createTable(*t) : QString();
 }
 
-QStringList CreateDBIn(const QString &dataDir)
+QStringList CreateDBIn(const DataSource &source)
 {
-    if (!QDir().mkpath(dataDir))
-        throw DbError(QStringLiteral("자료 폴더를 만들 수 없습니다: %1").arg(dataDir));
+    if (!QDir().mkpath(source.dataDir))
+        throw DbError(QStringLiteral("자료 폴더를 만들 수 없습니다: %1").arg(source.dataDir));
     Database db(QStringLiteral("CreateDB"));
-    db.open(Database::fileNameIn(dataDir));
+    db.open(source);
+    if (db.isServer() && !source.schema.isEmpty())
+        db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(source.schema)); // name checked at open
+    return CreateTablesIn(db);
+}
+
+QStringList CreateTablesIn(Database &db)
+{
     QStringList created;
     for (const TableDef &t : AllTables()) {
         Transaction tx(db);
         const bool exists = db.tableExists(t.name);
         if (!exists) {
-            db.exec(CreateTableSql(t.name));
+            db.exec(db.dialect().createTable(t));
             created << t.fileName;
         }
         createIndexes(db, t);
@@ -102,5 +83,5 @@ QStringList CreateDBIn(const QString &dataDir)
 QStringList CreateDB()
 {
     EnsureAlias(QStringLiteral("Tamvo"));
-    return CreateDBIn(AliasPath(QStringLiteral("Tamvo")));
+    return CreateDBIn(AliasSource(QStringLiteral("Tamvo")));
 }

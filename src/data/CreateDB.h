@@ -1,12 +1,17 @@
 #pragma once
+#include "DataSource.h"
+
 #include <QStringList>
+
+class Database;
 
 // Makes sure the alias, the data folder, every table and every named index
 // exist; writes the one Setup row when Setup is created. Never alters an
 // existing table. Throws DbError with the folder's or the engine's message.
 // Returns the names of the tables created now.
 QStringList CreateDB();
-QStringList CreateDBIn(const QString &dataDir); // the same for a given folder
+QStringList CreateDBIn(const DataSource &source); // the same for a given folder or server
+QStringList CreateTablesIn(Database &db);         // the same on an open connection
 
-// Column declarations for one table, used also by tools that rebuild a table.
-QString CreateTableSql(const QString &table);
+// The statement that makes one table on an engine.
+QString CreateTableSql(const QString &table, const Dialect &dialect = Dialect::sqlite());

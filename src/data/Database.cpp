@@ -2,6 +2,8 @@
 #include "common/Cp949.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -40,6 +42,21 @@ QString Database::fileNameIn(const QString &dataDir)
 void Database::open(const QString &file)
 {
     close();
+    openSqlite(file);
+}
+
+void Database::open(const DataSource &source)
+{
+    close();
+    if (source.isServer())
+        openServer(source);
+    else
+        openSqlite(source.sqliteFile());
+    m_source = source;
+}
+
+void Database::openSqlite(const QString &file)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(file);
     if (!db.open()) {
@@ -49,9 +66,45 @@ void Database::open(const QString &file)
         throw DbError(engineMessage(e));
     }
     m_file = file;
+    m_dialect = &Dialect::sqlite();
+    m_source = DataSource(QFileInfo(file).absolutePath());
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Database::openServer(const DataSource &source)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(QStringLiteral("PostgreSQL 서버에 연결할 구성 요소(QPSQL)가 설치되어 있지 않습니다."));
+    }
+    db.setHostName(source.host);
+    db.setPort(source.port);
+    db.setDatabaseName(source.database);
+    db.setUserName(source.user);
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=Tamvo")};
+    if (!source.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + source.sslMode;
+    if (!source.schema.isEmpty()) {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plain.match(source.schema).hasMatch())
+            throw DbError(QStringLiteral("자료 위치 설정의 스키마 이름이 올바르지 않습니다: %1").arg(source.schema));
+        options << QStringLiteral("options='-c search_path=%1'").arg(source.schema.toLower());
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(QStringLiteral("자료 서버(%1)에 연결하지 못했습니다.\r\r서버가 켜져 있는지, 주소와 사용자, 암호 파일이 맞는지 확인하세요.\r\r%2")
+                          .arg(source.describe(), e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    }
+    m_file.clear();
+    m_dialect = &Dialect::postgres();
+    exec(QStringLiteral("SET client_min_messages TO warning"));
 }
 
 void Database::close()
@@ -79,13 +132,25 @@ QSqlDatabase Database::sql() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+QSqlQuery Database::prepared(const QString &sqlText, const QVariantList &params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
+    QSqlQuery q(sql());
+    if (!q.prepare(m_dialect->prepare(sqlText)))
+        throw DbError(engineMessage(q.lastError()));
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q;
+}
+
 QSqlQuery Database::exec(const QString &sqlText, const QVariantList &params)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.prepare(sqlText))
+    if (!q.prepare(m_dialect->prepare(sqlText)))
         throw DbError(engineMessage(q.lastError()));
     for (const QVariant &p : params)
         q.addBindValue(p);
@@ -171,27 +236,67 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values)
     return out;
 }
 
+namespace {
+QString insertSql(const TableDef &t, const QVariantMap &v, QVariantList *params)
+{
+    QStringList cols, marks;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        cols << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        *params << it.value();
+    }
+    if (cols.isEmpty())
+        return QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(t.name);
+    return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+        .arg(t.name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+} // namespace
+
 qint64 Database::insert(const QString &table, const QVariantMap &values)
 {
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
-    const QVariantMap v = checkValues(*t, values);
-    QStringList cols, marks;
     QVariantList params;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        cols << QLatin1Char('"') + it.key() + QLatin1Char('"');
-        marks << QStringLiteral("?");
-        params << it.value();
-    }
-    QString sqlText;
-    if (cols.isEmpty())
-        sqlText = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(t->name);
-    else
-        sqlText = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                      .arg(t->name, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QString sqlText = insertSql(*t, checkValues(*t, values), &params);
+    const FieldDef *key = t->field(t->primaryKey);
+    const bool autoKey = key && key->type == FieldType::Autoinc;
+    if (autoKey)
+        sqlText += m_dialect->returningKey(key->name);
     QSqlQuery q = exec(sqlText, params);
+    if (autoKey && isServer())
+        return q.next() ? q.value(0).toLongLong() : 0;
     return q.lastInsertId().toLongLong();
+}
+
+void Database::insertWithKey(const QString &table, const QVariantMap &values)
+{
+    const TableDef *t = FindTable(table);
+    if (!t)
+        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    QVariantMap rest = values;
+    QVariant key;
+    for (auto it = rest.begin(); it != rest.end(); ++it)
+        if (it.key().compare(t->primaryKey, Qt::CaseInsensitive) == 0) {
+            key = it.value();
+            rest.erase(it);
+            break;
+        }
+    QVariantMap v = checkValues(*t, rest);
+    if (!key.isNull()) {
+        bool ok = false;
+        const qint64 k = key.toLongLong(&ok);
+        const FieldDef *kf = t->field(t->primaryKey);
+        if (kf && kf->type == FieldType::Autoinc) {
+            if (!ok)
+                throw DbError(QStringLiteral("'%1' 자료의 번호가 올바르지 않습니다.").arg(t->fileName));
+            v.insert(kf->name, k);
+        } else if (kf) {
+            v.insert(kf->name, checkValues(*t, {{kf->name, key}}).value(kf->name));
+        }
+    }
+    QVariantList params;
+    exec(insertSql(*t, v, &params), params);
 }
 
 int Database::update(const QString &table, const QVariantMap &values, const QString &where,
@@ -231,20 +336,25 @@ int Database::remove(const QString &table, const QString &where, const QVariantL
 
 bool Database::tableExists(const QString &table)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                  {table}).toInt() > 0;
+    return scalar(m_dialect->tableExistsSql(), {table}).toInt() > 0;
 }
 
 bool Database::indexExists(const QString &index)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE"),
-                  {index}).toInt() > 0;
+    return scalar(m_dialect->indexSqlOf(), {index}).isValid();
 }
 
+QString Database::indexDefinition(const QString &index)
+{
+    return scalar(m_dialect->indexSqlOf(), {index}).toString();
+}
+
+// The outermost level is a real transaction (PostgreSQL allows savepoints
+// only inside one); levels inside it are savepoints.
 Transaction::Transaction(Database &db)
     : m_db(db), m_level(db.m_depth)
 {
-    m_db.exec(QStringLiteral("SAVEPOINT tv%1").arg(m_level));
+    m_db.exec(m_level == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT tv%1").arg(m_level));
     ++m_db.m_depth;
 }
 
@@ -253,8 +363,12 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        m_db.exec(QStringLiteral("ROLLBACK TO tv%1").arg(m_level));
-        m_db.exec(QStringLiteral("RELEASE tv%1").arg(m_level));
+        if (m_level == 0) {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            m_db.exec(QStringLiteral("ROLLBACK TO tv%1").arg(m_level));
+            m_db.exec(QStringLiteral("RELEASE tv%1").arg(m_level));
+        }
     } catch (const DbError &) {
         // The connection is gone; nothing was committed.
     }
@@ -265,7 +379,14 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    m_db.exec(QStringLiteral("RELEASE tv%1").arg(m_level));
+    m_db.exec(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE tv%1").arg(m_level));
     m_done = true;
     m_db.m_depth = m_level;
+}
+
+void Transaction::lockNumbering(const QString &kind)
+{
+    const QString sql = m_db.dialect().lockNumbering(kind);
+    if (!sql.isEmpty())
+        m_db.exec(sql);
 }

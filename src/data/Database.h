@@ -1,4 +1,5 @@
 #pragma once
+#include "DataSource.h"
 #include "DbError.h"
 #include "TableDefs.h"
 
@@ -8,7 +9,7 @@
 #include <QVariant>
 #include <functional>
 
-// The one door to the SQLite file. Every value is bound as a parameter,
+// The one door to the data, on SQLite or PostgreSQL. Every value is bound as a parameter,
 // every text is checked against its CP949 byte size before it is written,
 // and each commit reaches the disk (synchronous=FULL). Errors throw DbError
 // carrying a Korean message or the engine's own.
@@ -22,11 +23,17 @@ public:
 
     static QString fileNameIn(const QString &dataDir); // the database file of a data folder
 
-    void open(const QString &file);
+    void open(const DataSource &source);
+    void open(const QString &sqliteFile); // an SQLite file anywhere (work copies, archives)
     void close();
     bool isOpen() const;
-    QString fileName() const { return m_file; }
+    QString fileName() const { return m_file; } // SQLite only
+    const DataSource &source() const { return m_source; }
+    const Dialect &dialect() const { return *m_dialect; }
+    bool isServer() const { return m_dialect->isPostgres(); }
     QSqlDatabase sql() const;
+    // A query on this connection, prepared through the dialect. Throws DbError.
+    QSqlQuery prepared(const QString &sql, const QVariantList &params = {});
 
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});
@@ -34,6 +41,8 @@ public:
 
     // Field names are checked against the table definitions; values are bound.
     qint64 insert(const QString &table, const QVariantMap &values);
+    // The same with the key given (copying rows); checked like every write.
+    void insertWithKey(const QString &table, const QVariantMap &values);
     int update(const QString &table, const QVariantMap &values, const QString &where,
                const QVariantList &whereParams = {});
     int remove(const QString &table, const QString &where, const QVariantList &whereParams = {});
@@ -44,6 +53,7 @@ public:
 
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
+    QString indexDefinition(const QString &index); // as the engine keeps it; empty when absent
 
     // Runs before the connection closes, so views built on it let go first.
     void setBeforeClose(std::function<void()> fn) { m_beforeClose = std::move(fn); }
@@ -54,7 +64,11 @@ public:
 private:
     friend class Transaction;
     QString m_connection;
+    void openSqlite(const QString &file);
+    void openServer(const DataSource &source);
     QString m_file;
+    DataSource m_source;
+    const Dialect *m_dialect = &Dialect::sqlite();
     int m_depth = 0;
     std::function<void()> m_beforeClose;
 };
@@ -67,6 +81,9 @@ public:
     explicit Transaction(Database &db);
     ~Transaction();
     void commit();
+    // Holds the handing out of one kind of number (customer numbers, codes,
+    // the daily counter) to this transaction among several programs.
+    void lockNumbering(const QString &kind);
 
 private:
     Database &m_db;

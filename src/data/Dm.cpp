@@ -22,8 +22,8 @@ const SharedTable kTables[] = {
 };
 } // namespace
 
-TDm::TDm(const QString &dataDir, QObject *parent)
-    : QObject(parent), m_db(QStringLiteral("Tamvo")), m_dataDir(dataDir)
+TDm::TDm(const DataSource &source, QObject *parent)
+    : QObject(parent), m_db(QStringLiteral("Tamvo")), m_source(source), m_dataDir(source.dataDir)
 {
     for (const SharedTable &t : kTables) {
         QueryModel *m = new QueryModel(m_db, this);
@@ -51,13 +51,13 @@ bool TDm::OpenTables()
     m_openError.clear();
     try {
         if (!m_db.isOpen())
-            m_db.open(Database::fileNameIn(m_dataDir));
+            m_db.open(m_source);
         for (const SharedTable &t : kTables) {
             QueryModel *m = this->*(t.member);
             if (m == DbPay || m == DbYeyak)
                 continue; // follow the current customer
             const TableDef *def = FindTable(QString::fromUtf8(t.table));
-            m->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(def->name) + def->orderBy(QString()));
+            m->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(def->name) + m_db.dialect().orderByIndex(*def, QString()));
         }
         openDetails();
     } catch (const DbError &e) {
@@ -84,18 +84,22 @@ void TDm::CloseTables()
 
 void TDm::openDetails()
 {
+    const Dialect &d = m_db.dialect();
     const TableDef *pay = FindTable(QStringLiteral("Pay"));
-    DbPay->open(QStringLiteral("SELECT * FROM \"Pay\" WHERE \"Gono\" = ? COLLATE NOCASE ") + pay->orderBy(QStringLiteral("IGono_Gdate")),
+    DbPay->open(QStringLiteral("SELECT * FROM \"Pay\" WHERE %1 ").arg(d.ciEquals(QStringLiteral("Gono")))
+                    + d.orderByIndex(*pay, QStringLiteral("IGono_Gdate")),
                 {m_gono});
     const TableDef *yeyak = FindTable(QStringLiteral("Yeyak"));
-    DbYeyak->open(QStringLiteral("SELECT * FROM \"Yeyak\" WHERE \"Gono\" = ? COLLATE NOCASE ") + yeyak->orderBy(QStringLiteral("iGono")),
+    DbYeyak->open(QStringLiteral("SELECT * FROM \"Yeyak\" WHERE %1 ").arg(d.ciEquals(QStringLiteral("Gono")))
+                      + d.orderByIndex(*yeyak, QStringLiteral("iGono")),
                   {m_gono});
 }
 
 bool TDm::setCurrentGono(const QString &gono)
 {
     const QList<QSqlRecord> r = m_db.records(
-        QStringLiteral("SELECT * FROM \"Gomast\" WHERE \"Gono\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"), {gono});
+        QStringLiteral("SELECT * FROM \"Gomast\" WHERE %1 ORDER BY \"Num\" LIMIT 1").arg(m_db.dialect().ciEquals(QStringLiteral("Gono"))),
+        {gono});
     if (r.isEmpty())
         return false;
     m_customer = r.first();

@@ -17,11 +17,12 @@ class TDm : public QObject
 public:
     // Opens the database of dataDir. A table that cannot be opened is
     // reported through onOpenError (the engine's message) and start-up goes on.
-    explicit TDm(const QString &dataDir, QObject *parent = nullptr);
+    explicit TDm(const DataSource &source, QObject *parent = nullptr);
     ~TDm() override;
 
     Database &db() { return m_db; }
     QString dataDir() const { return m_dataDir; }
+    const DataSource &source() const { return m_source; }
 
     bool OpenTables();  // connects if needed; false when a table failed
     void CloseTables(); // closes every view and the connection (restore)
@@ -87,6 +88,7 @@ private:
     void closeViews();
 
     Database m_db;
+    DataSource m_source;
     QString m_dataDir;
     QString m_gono;
     QSqlRecord m_customer;

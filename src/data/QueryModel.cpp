@@ -21,11 +21,7 @@ void QueryModel::open(const QString &sqlText, const QVariantList &params)
 {
     if (!m_db.isOpen())
         throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
-    QSqlQuery q(m_db.sql());
-    if (!q.prepare(sqlText))
-        throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(q.lastError().text()));
-    for (const QVariant &p : params)
-        q.addBindValue(p);
+    QSqlQuery q = m_db.prepared(sqlText, params);
     if (!q.exec())
         throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(q.lastError().text()));
     m_sql = sqlText;

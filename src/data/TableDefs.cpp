@@ -171,17 +171,6 @@ const IndexDef *TableDef::index(const QString &n) const
     return nullptr;
 }
 
-QString TableDef::orderBy(const QString &indexName) const
-{
-    QStringList parts;
-    if (const IndexDef *i = index(indexName)) {
-        for (const IndexField &f : i->fields)
-            parts << QStringLiteral("\"%1\" COLLATE NOCASE%2").arg(f.field, f.descending ? QStringLiteral(" DESC") : QString());
-    }
-    parts << QStringLiteral("\"%1\"").arg(primaryKey);
-    return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
 QStringList TableDef::fieldNames() const
 {
     QStringList r;

@@ -46,9 +46,6 @@ struct TableDef
     // SQLite index names are database-wide, and two tables share a name
     // (iGaejungCode, iGono), so the stored name carries the table.
     QString sqlIndexName(const IndexDef &idx) const { return name + QLatin1Char('_') + idx.name; }
-    // "ORDER BY" clause that reads the table in the named index's order
-    // (the primary key breaks ties, as an index scan would).
-    QString orderBy(const QString &indexName) const;
 };
 
 // All twenty tables in the order CreateDB visits them.

@@ -74,7 +74,7 @@ void ListWindow::runQuery()
 {
     const TableDef *t = FindTable(m_shape.table);
     try {
-        m_model->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(t->name) + t->orderBy(m_order));
+        m_model->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(t->name) + Dm->db().dialect().orderByIndex(*t, m_order));
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

@@ -37,7 +37,7 @@ int runChild(const QString &programDir, const QString &stopAt)
     AppPaths::setProgramDir(programDir);
     AliasConfig::setConfigFile(QDir(programDir).filePath(QStringLiteral("config/aliases.ini")));
     Clock::setFixed(QDateTime(QDate(2004, 3, 7), QTime(20, 0)));
-    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
     auto say = [](const char *what) {
         std::fprintf(stdout, "%s\n", what);

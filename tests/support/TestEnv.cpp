@@ -3,6 +3,7 @@
 #include "common/AppPaths.h"
 #include "data/Alias.h"
 #include "data/CreateDB.h"
+#include "TestServer.h"
 
 #include <QDir>
 
@@ -10,6 +11,7 @@ TestEnv::TestEnv(bool open)
 {
     AppPaths::setProgramDir(m_dir.path());
     AliasConfig::setConfigFile(QDir(m_dir.path()).filePath(QStringLiteral("config/aliases.ini")));
+    m_schema = TestServer::aliasToFreshSchema(QStringLiteral("Tamvo"));
     CreateDB();
     m_prompt = ScriptedPrompt::install();
     if (open)
@@ -20,6 +22,7 @@ TestEnv::~TestEnv()
 {
     closeDm();
     ScriptedPrompt::uninstall();
+    TestServer::dropSchema(m_schema);
 }
 
 QString TestEnv::programDir() const
@@ -41,7 +44,7 @@ void TestEnv::openDm()
 {
     if (m_dm)
         return;
-    m_dm = std::make_unique<TDm>(dataDir());
+    m_dm = std::make_unique<TDm>(AliasSource(QStringLiteral("Tamvo")));
     Dm = m_dm.get();
 }
 

@@ -29,6 +29,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_schema; // on the test server, empty on SQLite
     std::unique_ptr<TDm> m_dm;
     ScriptedPrompt *m_prompt = nullptr;
 };
