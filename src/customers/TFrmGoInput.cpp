@@ -63,7 +63,7 @@ void selectText(QComboBox *c, const QString &text)
 }
 } // namespace
 
-TFrmGoInput::TFrmGoInput(RecordBuffer &customer, QWidget *parent)
+TFrmGoInput::TFrmGoInput(RowEditor &customer, QWidget *parent)
     : QDialog(parent), m_customer(customer)
 {
     setObjectName(QStringLiteral("FrmGoInput"));
@@ -378,7 +378,7 @@ QString TFrmGoInput::anniversaryText() const
     return edMarryDay->dateText();
 }
 
-bool TFrmGoInput::collect(RecordBuffer &out)
+bool TFrmGoInput::collect(RowEditor &out)
 {
     const QList<QPair<DateField *, QString>> dates{{edBirthDay, QStringLiteral("생일")},
                                                     {edMarryDay, QStringLiteral("기념일")},
@@ -434,7 +434,7 @@ bool TFrmGoInput::collect(RecordBuffer &out)
 
 void TFrmGoInput::btnOkClick()
 {
-    RecordBuffer edited;
+    RowEditor edited;
     if (!collect(edited))
         return;
     m_customer = edited;
@@ -443,7 +443,7 @@ void TFrmGoInput::btnOkClick()
 
 void TFrmGoInput::btnGonoEditClick()
 {
-    RecordBuffer edited;
+    RowEditor edited;
     if (!collect(edited))
         return;
     edited.setValue(QStringLiteral("BirthDay"), birthdayText());

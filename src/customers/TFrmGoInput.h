@@ -1,5 +1,5 @@
 #pragma once
-#include "RecordBuffer.h"
+#include "data/RowEditor.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class TFrmGoInput : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmGoInput(RecordBuffer &customer, QWidget *parent = nullptr);
+    TFrmGoInput(RowEditor &customer, QWidget *parent = nullptr);
 
     // The two date fields not bound to the row ("" when blank); the caller
     // copies them into BirthDay and MarryDay after "확인".
@@ -101,12 +101,12 @@ private:
     void loadFields();
     // The row with the fields copied in; false (after saying why) when a
     // field holds something the row cannot take.
-    bool collect(RecordBuffer &out);
+    bool collect(RowEditor &out);
     void birthdayKindChanged();
     void anniversaryKindChanged();
     void postEnter(QWidget *field, bool *handled);
 
-    RecordBuffer &m_customer;
+    RowEditor &m_customer;
     QList<Binding> m_bindings;
     FieldMoves *m_moves = nullptr;
 };

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmGonoEdit::TFrmGonoEdit(RecordBuffer &customer, QWidget *parent)
+TFrmGonoEdit::TFrmGonoEdit(RowEditor &customer, QWidget *parent)
     : QDialog(parent), m_customer(customer)
 {
     setObjectName(QStringLiteral("FrmGonoEdit"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "RecordBuffer.h"
+#include "data/RowEditor.h"
 
 #include <QDialog>
 
@@ -13,7 +13,7 @@ class TFrmGonoEdit : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmGonoEdit(RecordBuffer &customer, QWidget *parent = nullptr);
+    TFrmGonoEdit(RowEditor &customer, QWidget *parent = nullptr);
 
     QLineEdit *edOld = nullptr; // "기존번호"
     QLineEdit *edNew = nullptr; // "새번호"
@@ -29,5 +29,5 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    RecordBuffer &m_customer;
+    RowEditor &m_customer;
 };

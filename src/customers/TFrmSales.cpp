@@ -2,7 +2,7 @@
 #include "CustomerListModel.h"
 #include "CustomerService.h"
 #include "ListGrid.h"
-#include "RecordBuffer.h"
+#include "data/RowEditor.h"
 #include "TFrmDetailSales.h"
 #include "TFrmGoFind.h"
 #include "TFrmGoInput.h"
@@ -549,9 +549,9 @@ void TFrmSales::createCustomerFromCard(const QString &cardNo)
 
 void TFrmSales::createCustomer(const QString &gono, const QString &name)
 {
-    RecordBuffer rec;
+    RowEditor rec;
     try {
-        rec = RecordBuffer::forInsert(QStringLiteral("Gomast"),
+        rec = RowEditor::forInsert(QStringLiteral("Gomast"),
                                       CustomerService::newCustomerValues(gono, name, Clock::today()));
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
@@ -560,11 +560,11 @@ void TFrmSales::createCustomer(const QString &gono, const QString &name)
     runCustomerEntry(rec);
 }
 
-void TFrmSales::runCustomerEntry(RecordBuffer &rec)
+void TFrmSales::runCustomerEntry(RowEditor &rec)
 {
     TFrmGoInput dlg(rec, this);
     if (Prompt::execDialog(&dlg) == QDialog::Accepted) {
-        RecordBuffer posted = rec;
+        RowEditor posted = rec;
         posted.setValue(QStringLiteral("BirthDay"), dlg.birthdayText());
         posted.setValue(QStringLiteral("MarryDay"), dlg.anniversaryText());
         try {
@@ -591,9 +591,9 @@ void TFrmSales::btnEditClick()
         const QSqlRecord cur = Dm->currentCustomer();
         if (cur.isEmpty())
             return;
-        RecordBuffer rec;
+        RowEditor rec;
         try {
-            rec = RecordBuffer::load(Dm->db(), QStringLiteral("Gomast"), cur.value(QStringLiteral("Num")).toLongLong());
+            rec = RowEditor::load(Dm->db(), QStringLiteral("Gomast"), cur.value(QStringLiteral("Num")).toLongLong());
         } catch (const DbError &e) {
             Prompt::error(this, e.message());
             return;
@@ -605,9 +605,9 @@ void TFrmSales::btnEditClick()
     if (m_lastList == DBGrid3 && Dm->DbYeyak->rowCount() > 0) {
         const QModelIndex cur = DBGrid3->currentIndex();
         const int row = cur.isValid() ? cur.row() : 0;
-        RecordBuffer rec;
+        RowEditor rec;
         try {
-            rec = RecordBuffer::load(Dm->db(), QStringLiteral("Yeyak"), Dm->DbYeyak->value(row, QStringLiteral("Num")).toLongLong());
+            rec = RowEditor::load(Dm->db(), QStringLiteral("Yeyak"), Dm->DbYeyak->value(row, QStringLiteral("Num")).toLongLong());
         } catch (const DbError &e) {
             Prompt::error(this, e.message());
             return;
@@ -628,7 +628,7 @@ void TFrmSales::btnCounsellClick()
     if (!hasCustomers() || Dm->currentGono().isEmpty())
         return;
     const QString today = DateText(Clock::today());
-    RecordBuffer rec = RecordBuffer::forInsert(QStringLiteral("Yeyak"), {{QStringLiteral("Gono"), Dm->currentGono()},
+    RowEditor rec = RowEditor::forInsert(QStringLiteral("Yeyak"), {{QStringLiteral("Gono"), Dm->currentGono()},
                                                                          {QStringLiteral("GDate"), today},
                                                                          {QStringLiteral("YDate"), today}});
     TFrmYeyak dlg(rec, Dm->currentCustomer().value(QStringLiteral("gName")).toString(), this);

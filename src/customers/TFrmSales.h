@@ -11,7 +11,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QWidget;
-class RecordBuffer;
+class RowEditor;
 
 // "상품 판매", the customer screen: every customer, the current one's totals
 // and contact data, their transactions and consultations, and the toolbar
@@ -112,7 +112,7 @@ private:
     QToolButton *toolButton(const char *name, const QString &caption, const QString &hint, int icon);
     QWidget *buildSummary();
     void createCustomer(const QString &gono, const QString &name);
-    void runCustomerEntry(RecordBuffer &rec);
+    void runCustomerEntry(RowEditor &rec);
     void runAction(Action a);
     void moneyAction(Action a);
     void afterDialog();

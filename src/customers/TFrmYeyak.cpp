@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmYeyak::TFrmYeyak(RecordBuffer &row, const QString &customerName, QWidget *parent)
+TFrmYeyak::TFrmYeyak(RowEditor &row, const QString &customerName, QWidget *parent)
     : QDialog(parent), m_row(row)
 {
     setObjectName(QStringLiteral("FrmYeyak"));
@@ -83,7 +83,7 @@ void TFrmYeyak::btnOkClick()
         edYDate->setFocus();
         return;
     }
-    RecordBuffer edited = m_row;
+    RowEditor edited = m_row;
     edited.setValue(QStringLiteral("GDate"), edGDate->dateText());
     edited.setValue(QStringLiteral("YDate"), edYDate->dateText());
     edited.setValue(QStringLiteral("Damdang"), cbDamdang->currentText());

@@ -1,5 +1,5 @@
 #pragma once
-#include "RecordBuffer.h"
+#include "data/RowEditor.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class TFrmYeyak : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmYeyak(RecordBuffer &row, const QString &customerName, QWidget *parent = nullptr);
+    TFrmYeyak(RowEditor &row, const QString &customerName, QWidget *parent = nullptr);
 
     QLineEdit *edGono = nullptr;
     QLineEdit *edName = nullptr;
@@ -31,6 +31,6 @@ private slots:
     void btnOkClick();
 
 private:
-    RecordBuffer &m_row;
+    RowEditor &m_row;
     FieldMoves *m_moves = nullptr;
 };

@@ -150,6 +150,13 @@ QSqlQuery Database::exec(const QString &sqlText, const QVariantList &params)
         throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
     QSqlQuery q(sql());
     q.setForwardOnly(true);
+    // Without values the statement goes as it is: the server prepares only
+    // queries, not BEGIN, SAVEPOINT, SET or schema statements.
+    if (params.isEmpty()) {
+        if (!q.exec(m_dialect->prepare(sqlText)))
+            throw DbError(engineMessage(q.lastError()));
+        return q;
+    }
     if (!q.prepare(m_dialect->prepare(sqlText)))
         throw DbError(engineMessage(q.lastError()));
     for (const QVariant &p : params)

@@ -66,7 +66,7 @@ QString Dialect::columnType(const FieldDef &f, bool primaryKey) const
         case FieldType::Memo:
         case FieldType::Blob:
             // Binary order, as SQLite compares text.
-            return QStringLiteral("text COLLATE \"C\"") + (primaryKey ? QStringLiteral(" PRIMARY KEY NOT NULL") : QString());
+            return QStringLiteral("text COLLATE ucs_basic") + (primaryKey ? QStringLiteral(" PRIMARY KEY NOT NULL") : QString());
         case FieldType::Integer:
         case FieldType::Boolean:
             return QStringLiteral("integer");

@@ -1,7 +1,7 @@
 // Customer numbering, new-record defaults, renumbering and the yearly dates.
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
-#include "customers/RecordBuffer.h"
+#include "data/RowEditor.h"
 
 #include <QTest>
 
@@ -107,7 +107,7 @@ void TstCustomerRules::newCustomerDefaults()
 {
     const QVariantMap v = CustomerService::newCustomerValues(QStringLiteral("00001"), QStringLiteral("홍길동"),
                                                              QDate(2005, 5, 10));
-    RecordBuffer rec = RecordBuffer::forInsert(QStringLiteral("Gomast"), v);
+    RowEditor rec = RowEditor::forInsert(QStringLiteral("Gomast"), v);
     rec.post(m_env->db());
     const QSqlRecord r = customerRow(m_env->db(), QStringLiteral("00001"));
     QCOMPARE(r.value("gName").toString(), QStringLiteral("홍길동"));
@@ -253,7 +253,7 @@ void TstCustomerRules::bufferPostsOnlyChanges()
     Database &db = m_env->db();
     m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("가"), {{"Outpay", 1500.0}}));
     const qint64 key = customerRow(db, QStringLiteral("00001")).value("Num").toLongLong();
-    RecordBuffer rec = RecordBuffer::load(db, QStringLiteral("Gomast"), key);
+    RowEditor rec = RowEditor::load(db, QStringLiteral("Gomast"), key);
     QVERIFY(!rec.isInserting());
     // A sale posted elsewhere while the row is open keeps its total: only the
     // changed name is written.

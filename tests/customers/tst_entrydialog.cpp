@@ -3,7 +3,7 @@
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
 #include "customers/DateField.h"
-#include "customers/RecordBuffer.h"
+#include "data/RowEditor.h"
 #include "customers/TFrmGoInput.h"
 #include "customers/TFrmPostFind.h"
 #include "customers/ZipcodeLookup.h"
@@ -20,9 +20,9 @@
 using namespace custtest;
 
 namespace {
-RecordBuffer newRecord(const QString &name = QStringLiteral("홍길동"))
+RowEditor newRecord(const QString &name = QStringLiteral("홍길동"))
 {
-    return RecordBuffer::forInsert(QStringLiteral("Gomast"),
+    return RowEditor::forInsert(QStringLiteral("Gomast"),
                                    CustomerService::newCustomerValues(QStringLiteral("00001"), name, QDate(2005, 5, 10)));
 }
 
@@ -61,7 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<TestEnv> m_env;
-    RecordBuffer m_rec;
+    RowEditor m_rec;
 };
 
 void TstEntryDialog::init()

@@ -4,7 +4,7 @@
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
 #include "customers/DateField.h"
-#include "customers/RecordBuffer.h"
+#include "data/RowEditor.h"
 #include "customers/TFrmDetailSales.h"
 #include "customers/TFrmGoFind.h"
 #include "customers/TFrmGoInput.h"
@@ -140,7 +140,7 @@ void TstRender::renderScreens()
     save(&screen, "customers_screen-consultations.png");
     screen.PageControl1->setCurrentIndex(0);
 
-    RecordBuffer rec = RecordBuffer::load(db, QStringLiteral("Gomast"), Dm->currentCustomer().value("Num").toLongLong());
+    RowEditor rec = RowEditor::load(db, QStringLiteral("Gomast"), Dm->currentCustomer().value("Num").toLongLong());
     rec.setValue(QStringLiteral("BirthDay"), QStringLiteral("1978-05-12"));
     rec.setValue(QStringLiteral("BEm"), QStringLiteral("양"));
     rec.setValue(QStringLiteral("Post1"), QStringLiteral("135-080"));
@@ -180,7 +180,7 @@ void TstRender::renderScreens()
     save(&find, "customers_search.png");
     find.reject();
 
-    RecordBuffer yeyak = RecordBuffer::forInsert(QStringLiteral("Yeyak"), {{"Gono", "00012"}, {"GDate", "2005-05-10"}, {"YDate", "2005-05-24"}});
+    RowEditor yeyak = RowEditor::forInsert(QStringLiteral("Yeyak"), {{"Gono", "00012"}, {"GDate", "2005-05-10"}, {"YDate", "2005-05-24"}});
     TFrmYeyak counsel(yeyak, Dm->currentCustomer().value("gName").toString(), &screen);
     counsel.edBigo->setText(QStringLiteral("펌 상담, 다음 주 예약"));
     counsel.show();

@@ -5,18 +5,21 @@
 
 class Database;
 
+// The one way to edit a table row, for every screen and register.
 // One table row in insert or edit state. A screen puts a row here, an entry
 // dialog changes its values, and post() writes it: an insert the first time,
 // afterwards an update of the fields that changed. Nothing reaches the table
 // before post(), so dropping the buffer is a cancel.
-class RecordBuffer
+class RowEditor
 {
 public:
-    RecordBuffer() = default;
-    static RecordBuffer forInsert(const QString &table, const QVariantMap &values);
-    static RecordBuffer forEdit(const QString &table, const QSqlRecord &row);
+    RowEditor() = default;
+    static RowEditor forInsert(const QString &table, const QVariantMap &values);
+    static RowEditor forEdit(const QString &table, const QSqlRecord &row);
     // Reads the row with this key; an empty buffer when there is none.
-    static RecordBuffer load(Database &db, const QString &table, qint64 key);
+    static RowEditor load(Database &db, const QString &table, qint64 key);
+    // Deletes the row with this key; throws DbError.
+    static void remove(Database &db, const QString &table, qint64 key);
 
     QString table() const { return m_table; }
     bool isValid() const { return !m_table.isEmpty(); }

@@ -1,6 +1,6 @@
-#include "RecordBuffer.h"
-#include "data/Database.h"
-#include "data/TableDefs.h"
+#include "RowEditor.h"
+#include "Database.h"
+#include "TableDefs.h"
 
 namespace {
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -11,9 +11,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-RecordBuffer RecordBuffer::forInsert(const QString &table, const QVariantMap &values)
+RowEditor RowEditor::forInsert(const QString &table, const QVariantMap &values)
 {
-    RecordBuffer r;
+    RowEditor r;
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
@@ -23,9 +23,9 @@ RecordBuffer RecordBuffer::forInsert(const QString &table, const QVariantMap &va
     return r;
 }
 
-RecordBuffer RecordBuffer::forEdit(const QString &table, const QSqlRecord &row)
+RowEditor RowEditor::forEdit(const QString &table, const QSqlRecord &row)
 {
-    RecordBuffer r;
+    RowEditor r;
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
@@ -44,7 +44,7 @@ RecordBuffer RecordBuffer::forEdit(const QString &table, const QSqlRecord &row)
     return r;
 }
 
-RecordBuffer RecordBuffer::load(Database &db, const QString &table, qint64 key)
+RowEditor RowEditor::load(Database &db, const QString &table, qint64 key)
 {
     const TableDef *t = FindTable(table);
     if (!t)
@@ -52,11 +52,11 @@ RecordBuffer RecordBuffer::load(Database &db, const QString &table, qint64 key)
     const QList<QSqlRecord> rows = db.records(
         QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?").arg(t->name, t->primaryKey), {key});
     if (rows.isEmpty())
-        return RecordBuffer();
+        return RowEditor();
     return forEdit(table, rows.first());
 }
 
-QString RecordBuffer::fieldName(const QString &field) const
+QString RowEditor::fieldName(const QString &field) const
 {
     const TableDef *t = FindTable(m_table);
     const FieldDef *f = t ? t->field(field) : nullptr;
@@ -65,24 +65,24 @@ QString RecordBuffer::fieldName(const QString &field) const
     return f->name;
 }
 
-QVariant RecordBuffer::value(const QString &field) const
+QVariant RowEditor::value(const QString &field) const
 {
     return m_values.value(fieldName(field));
 }
 
-void RecordBuffer::setValue(const QString &field, const QVariant &v)
+void RowEditor::setValue(const QString &field, const QVariant &v)
 {
     m_values.insert(fieldName(field), v);
 }
 
-void RecordBuffer::setStored(const QString &field, const QVariant &v)
+void RowEditor::setStored(const QString &field, const QVariant &v)
 {
     const QString f = fieldName(field);
     m_values.insert(f, v);
     m_stored.insert(f, v);
 }
 
-bool RecordBuffer::isModified() const
+bool RowEditor::isModified() const
 {
     if (isInserting())
         return true;
@@ -92,7 +92,7 @@ bool RecordBuffer::isModified() const
     return false;
 }
 
-void RecordBuffer::check() const
+void RowEditor::check() const
 {
     const TableDef *t = FindTable(m_table);
     if (!t)
@@ -100,7 +100,7 @@ void RecordBuffer::check() const
     Database::checkValues(*t, m_values);
 }
 
-void RecordBuffer::post(Database &db)
+void RowEditor::post(Database &db)
 {
     const TableDef *t = FindTable(m_table);
     if (!t)
@@ -120,4 +120,12 @@ void RecordBuffer::post(Database &db)
     db.update(m_table, changed, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {m_key});
     for (auto it = changed.begin(); it != changed.end(); ++it)
         m_stored.insert(it.key(), it.value());
+}
+
+void RowEditor::remove(Database &db, const QString &table, qint64 key)
+{
+    const TableDef *t = FindTable(table);
+    if (!t)
+        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    db.remove(t->name, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {key});
 }
