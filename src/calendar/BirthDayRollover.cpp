@@ -2,11 +2,8 @@
 
 #include "common/Clock.h"
 #include "common/TextUtil.h"
+#include "data/CustomerQueries.h"
 #include "data/Database.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <vector>
 
 SlDate ClockToday()
 {
@@ -15,8 +12,6 @@ SlDate ClockToday()
 }
 
 namespace {
-
-const QString kTable = QStringLiteral("Gomast");
 
 // A valid date text without its blanks (the form the validity test reads).
 std::optional<QString> validDate(const QString &text)
@@ -27,42 +22,6 @@ std::optional<QString> validDate(const QString &text)
     t.remove(QLatin1Char(' '));
     return t;
 }
-
-// One prepared statement run many times with bound values.
-class RowUpdate
-{
-public:
-    RowUpdate(Database &db, const QString &sql) : m_query(db.sql())
-    {
-        if (!m_query.prepare(sql))
-            throw DbError(engineMessage(m_query.lastError()));
-    }
-
-    void run(const QVariantList &params)
-    {
-        for (int i = 0; i < params.size(); ++i)
-            m_query.bindValue(i, params[i]);
-        if (!m_query.exec())
-            throw DbError(engineMessage(m_query.lastError()));
-    }
-
-private:
-    static QString engineMessage(const QSqlError &e)
-    {
-        QString t = e.databaseText();
-        if (t.isEmpty())
-            t = e.text();
-        return QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(t);
-    }
-
-    QSqlQuery m_query;
-};
-
-struct Customer
-{
-    qint64 num;
-    QString birthDay, bEm, marryDay, mEm;
-};
 
 } // namespace
 
@@ -113,45 +72,19 @@ YearlyDates BirthDayRollover::compute(const QString &birthDay, const QString &bE
 
 int BirthDayRollover::run(const Progress &progress)
 {
-    const TableDef *table = FindTable(kTable);
-    if (!table)
-        throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(kTable));
-
-    std::vector<Customer> customers;
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral(
-            "SELECT \"Num\", \"BirthDay\", \"BEm\", \"MarryDay\", \"MEm\" FROM \"Gomast\" ORDER BY \"Num\""));
-        while (q.next())
-            customers.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString(), q.value(4).toString()});
-    }
+    CustomerQueries queries(m_db);
+    const std::vector<CustomerQueries::EnteredDates> customers = queries.enteredDates();
     const int total = int(customers.size());
     if (total == 0)
         return 0;
 
     Transaction tx(m_db);
     {
-        // The same two statements for every customer, prepared once:
-        // preparing one per row costs more than the rule itself. Values are
-        // checked by the database layer's rules and bound.
-        RowUpdate withAge(m_db, QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=?, "
-                                               "\"Nai\"=? WHERE \"Num\"=?"));
-        RowUpdate datesOnly(m_db, QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=? "
-                                                 "WHERE \"Num\"=?"));
+        CustomerQueries::YearlyDatesWriter writer(m_db);
         for (int i = 0; i < total; ++i) {
-            const Customer &c = customers[std::size_t(i)];
+            const CustomerQueries::EnteredDates &c = customers[std::size_t(i)];
             const YearlyDates y = compute(c.birthDay, c.bEm, c.marryDay, c.mEm);
-            QVariantMap values{{QStringLiteral("YbirthDay"), y.yBirthDay},
-                               {QStringLiteral("YMarryDay"), y.yMarryDay}};
-            if (y.nai)
-                values.insert(QStringLiteral("Nai"), *y.nai);
-            values = Database::checkValues(*table, values);
-            const QVariant yBirthDay = values.value(QStringLiteral("YbirthDay"));
-            const QVariant yMarryDay = values.value(QStringLiteral("YMarryDay"));
-            if (y.nai)
-                withAge.run({yBirthDay, yMarryDay, values.value(QStringLiteral("Nai")), c.num});
-            else
-                datesOnly.run({yBirthDay, yMarryDay, c.num});
+            writer.write(c.num, y.yBirthDay, y.yMarryDay, y.nai);
             if (progress)
                 progress(i + 1, total);
         }

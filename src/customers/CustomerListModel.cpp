@@ -1,19 +1,25 @@
 #include "CustomerListModel.h"
 #include "common/TextUtil.h"
+#include "data/CustomerQueries.h"
 #include "data/Database.h"
 #include "data/TableDefs.h"
-
-#include <QSqlQuery>
 
 namespace {
 const int kMaxPages = 24;
 
-QString selectList()
+// Whether a >= b as the number index compares them (Latin letters without
+// case). Only picks the nearer end to count from: either count gives the
+// same row.
+bool atOrAfter(const QString &a, const QString &b)
 {
-    QStringList cols;
-    for (const QString &f : CustomerListModel::fields())
-        cols << QLatin1Char('"') + f + QLatin1Char('"');
-    return cols.join(QStringLiteral(", "));
+    auto fold = [](const QString &s) {
+        QString t = s;
+        for (QChar &c : t)
+            if (c.unicode() < 128)
+                c = c.toLower();
+        return t;
+    };
+    return fold(a) >= fold(b);
 }
 } // namespace
 
@@ -38,7 +44,7 @@ void CustomerListModel::refresh()
     m_recent.clear();
     m_haveMiddle = false;
     try {
-        m_count = m_db.isOpen() ? m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\"")).toInt() : 0;
+        m_count = m_db.isOpen() ? CustomerQueries(m_db).customerCount() : 0;
     } catch (const DbError &) {
         m_count = 0;
     }
@@ -65,19 +71,7 @@ const QVector<CustomerListModel::Row> *CustomerListModel::page(int p) const
     }
     QVector<Row> rows;
     try {
-        // The page is cut from the number index alone; only its own rows
-        // are read from the table.
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" ORDER BY \"Gono\" COLLATE NOCASE, \"Num\" "
-                                               "LIMIT ? OFFSET ?")
-                                    .arg(selectList()),
-                                {kPageSize, p * kPageSize});
-        const int n = int(fields().size());
-        while (q.next()) {
-            Row r(n);
-            for (int i = 0; i < n; ++i)
-                r[i] = q.value(i);
-            rows.append(r);
-        }
+        rows = CustomerQueries(m_db).listPage(fields(), p * kPageSize, kPageSize);
     } catch (const DbError &) {
         return nullptr;
     }
@@ -151,23 +145,16 @@ int CustomerListModel::rowOf(const QString &gono) const
 {
     int row = -1;
     try {
-        if (!m_db.scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE \"Gono\" = ? COLLATE NOCASE LIMIT 1"), {gono})
-                 .isValid())
+        CustomerQueries q(m_db);
+        if (!q.numberExists(gono))
             return -1;
         // Counting walks the number index, so count from the nearer end.
         // Empty numbers sort first.
         const QString middle = middleKey();
-        const bool upperHalf = !middle.isEmpty()
-                               && m_db.scalar(QStringLiteral("SELECT ? >= ? COLLATE NOCASE"), {gono, middle}).toBool();
-        if (upperHalf)
-            row = m_count
-                  - m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" >= ? COLLATE NOCASE"), {gono})
-                        .toInt();
+        if (!middle.isEmpty() && atOrAfter(gono, middle))
+            row = m_count - q.countFrom(gono);
         else
-            row = m_db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" IS NULL) + "
-                                             "(SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" < ? COLLATE NOCASE)"),
-                              {gono})
-                      .toInt();
+            row = q.countBefore(gono);
     } catch (const DbError &) {
         return -1;
     }
@@ -184,41 +171,11 @@ void CustomerListModel::readAround(int row, const QString &gono) const
     const int p = row / kPageSize;
     const int first = qMax(0, p - 1) * kPageSize;
     const int end = qMin(m_count, (p + 2) * kPageSize);
-    const int n = int(fields().size());
     QVector<Row> before, after;
     try {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" < ? COLLATE NOCASE "
-                                               "ORDER BY \"Gono\" COLLATE NOCASE DESC, \"Num\" DESC LIMIT ?")
-                                    .arg(selectList()),
-                                {gono, row - first});
-        while (q.next()) {
-            Row r(n);
-            for (int i = 0; i < n; ++i)
-                r[i] = q.value(i);
-            before.append(r);
-        }
-        if (before.size() < row - first) {
-            QSqlQuery e = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" IS NULL "
-                                                   "ORDER BY \"Num\" DESC LIMIT ?")
-                                        .arg(selectList()),
-                                    {row - first - int(before.size())});
-            while (e.next()) {
-                Row r(n);
-                for (int i = 0; i < n; ++i)
-                    r[i] = e.value(i);
-                before.append(r);
-            }
-        }
-        QSqlQuery a = m_db.exec(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" >= ? COLLATE NOCASE "
-                                               "ORDER BY \"Gono\" COLLATE NOCASE, \"Num\" LIMIT ?")
-                                    .arg(selectList()),
-                                {gono, end - row});
-        while (a.next()) {
-            Row r(n);
-            for (int i = 0; i < n; ++i)
-                r[i] = a.value(i);
-            after.append(r);
-        }
+        CustomerQueries q(m_db);
+        before = q.listBefore(fields(), gono, row - first);
+        after = q.listFrom(fields(), gono, end - row);
     } catch (const DbError &) {
         return;
     }

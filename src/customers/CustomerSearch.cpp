@@ -3,21 +3,12 @@
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
+#include "data/CustomerQueries.h"
 #include "data/Database.h"
 
 namespace {
 const QString &kSection = IniKeys::GoFind;
 const QString &kKey = IniKeys::Key0;
-
-// LIKE pattern for "contains": the text's own % _ and \ match literally.
-QString containsPattern(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
 } // namespace
 
 QString CustomerSearch::cleanText(const QString &text)
@@ -27,23 +18,16 @@ QString CustomerSearch::cleanText(const QString &text)
     return t;
 }
 
-QString CustomerSearch::listSql(Criterion c)
+void CustomerSearch::openList(Database &db, QueryModel &result, Criterion c, const QString &cleanText)
 {
     QString field;
     switch (c) {
     case HomePhone: field = QStringLiteral("Tel1"); break;
     case MobilePhone: field = QStringLiteral("HandPhone"); break;
     case Name: field = QStringLiteral("gName"); break;
-    case Number: return QString();
+    case Number: return;
     }
-    return QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\", \"Tel2\" FROM \"Gomast\" "
-                          "WHERE \"%1\" LIKE ? ESCAPE '\\' ORDER BY \"Num\"")
-        .arg(field);
-}
-
-QVariantList CustomerSearch::listParams(const QString &cleanText)
-{
-    return {containsPattern(cleanText)};
+    CustomerQueries(db).openContaining(result, field, cleanText);
 }
 
 CustomerSearch::NumberResult CustomerSearch::findNumber(Database &db, const QString &cleanText, int readEnd)

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
-#include <QVariantList>
 
 class Database;
+class QueryModel;
 
 // Finding a customer by home phone, mobile phone, name (any part) or by
 // number. The criterion chosen last is kept in Tamvo.ini [GoFind] 0.
@@ -13,10 +13,10 @@ public:
 
     static QString cleanText(const QString &text); // trimmed, apostrophes removed
 
-    // The result list of a phone or name search: Gono, gName, Tel1,
-    // HandPhone, Tel2 of every customer whose field contains the text.
-    static QString listSql(Criterion c);
-    static QVariantList listParams(const QString &cleanText);
+    // Opens the result list of a phone or name search: Gono, gName, Tel1,
+    // HandPhone, Tel2 of every customer whose field contains the text (Latin
+    // letters in any case, % and _ as typed), in entry order. Throws DbError.
+    static void openList(Database &db, QueryModel &result, Criterion c, const QString &cleanText);
 
     enum class Found { Yes, No, Malformed };
     struct NumberResult

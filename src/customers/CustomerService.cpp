@@ -3,8 +3,9 @@
 #include "common/Clock.h"
 #include "common/Cp949.h"
 #include "common/TextUtil.h"
+#include "data/CustomerQueries.h"
 #include "data/Database.h"
-#include "data/Dm.h"
+#include "data/RowEditor.h"
 
 #include <cmath>
 #include <limits>
@@ -19,15 +20,12 @@ SlDate clockToday()
 }
 } // namespace
 
-int CustomerService::readEnd()
+int CustomerService::readEnd(const QVariant &setting)
 {
-    if (!Dm)
-        return 5;
-    const QVariant v = Dm->setupValue(QStringLiteral("ReadEnd"));
-    if (v.isNull())
+    if (setting.isNull())
         return 5;
     bool ok = false;
-    const double d = v.toDouble(&ok);
+    const double d = setting.toDouble(&ok);
     return ok ? int(std::lround(d)) : 5;
 }
 
@@ -43,10 +41,8 @@ QString CustomerService::formatNumber(qint64 n, int readEnd, int maxZeros)
 QString CustomerService::nextNumber(Database &db, int readEnd)
 {
     qint64 n = 1;
-    const QList<QSqlRecord> last = db.records(QStringLiteral(
-        "SELECT \"Gono\" FROM \"Gomast\" ORDER BY \"Gono\" COLLATE NOCASE DESC, \"Num\" DESC LIMIT 1"));
-    if (!last.isEmpty()) {
-        const QString text = last.first().value(0).toString();
+    if (const std::optional<QString> last = CustomerQueries(db).lastNumber()) {
+        const QString text = *last;
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
         if (!ok || v == std::numeric_limits<qint64>::max())
@@ -83,14 +79,28 @@ QVariantMap CustomerService::newCustomerValues(const QString &gono, const QStrin
     };
 }
 
+void CustomerService::post(Database &db, RowEditor &row, bool numberHandedOut, int readEnd)
+{
+    RowEditor posted = row;
+    Transaction tx(db);
+    if (posted.isInserting()) {
+        tx.lockNumbering(QStringLiteral("Gono"));
+        if (numberHandedOut && CustomerQueries(db).numberExists(posted.text(QStringLiteral("Gono"))))
+            posted.setValue(QStringLiteral("Gono"), nextNumber(db, readEnd));
+    }
+    posted.post(db);
+    tx.commit();
+    row = posted;
+}
+
 bool CustomerService::nameExists(Database &db, const QString &name)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE \"gName\" = ? COLLATE NOCASE LIMIT 1"), {name}).isValid();
+    return CustomerQueries(db).nameExists(name);
 }
 
 bool CustomerService::numberExists(Database &db, const QString &gono)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE \"Gono\" = ? COLLATE NOCASE LIMIT 1"), {gono}).isValid();
+    return CustomerQueries(db).numberExists(gono);
 }
 
 CustomerService::Renumber CustomerService::renumber(Database &db, qint64 key, const QString &oldGono,
@@ -100,14 +110,12 @@ CustomerService::Renumber CustomerService::renumber(Database &db, qint64 key, co
     if (to.isEmpty())
         return Renumber::Empty;
     Transaction tx(db);
-    if (numberExists(db, to))
+    // Held so that two counters cannot both give out the number.
+    tx.lockNumbering(QStringLiteral("Gono"));
+    CustomerQueries q(db);
+    if (q.numberExists(to))
         return Renumber::Exists;
-    const QVariantMap v{{QStringLiteral("Gono"), to}};
-    const QString where = QStringLiteral("\"Gono\" = ? COLLATE NOCASE");
-    db.update(QStringLiteral("Pay"), v, where, {oldGono});
-    db.update(QStringLiteral("Sales"), v, where, {oldGono});
-    db.update(QStringLiteral("Yeyak"), v, where, {oldGono});
-    db.update(QStringLiteral("Gomast"), v, QStringLiteral("\"Num\" = ?"), {key});
+    q.renumber(key, oldGono, to);
     tx.commit();
     return Renumber::Done;
 }
@@ -137,12 +145,4 @@ std::optional<int> CustomerService::age(const QString &birthText)
     if (!IsValidDateText(birthText))
         return std::nullopt;
     return Clock::today().year() - ParseDateText(birthText).year() + 1;
-}
-
-QStringList CustomerService::staffNames(Database &db)
-{
-    QStringList names;
-    for (const QSqlRecord &r : db.records(QStringLiteral("SELECT \"dName\" FROM \"Damdang\" ORDER BY \"Num\"")))
-        names << r.value(0).toString();
-    return names;
 }

@@ -6,14 +6,16 @@
 #include <optional>
 
 class Database;
+class RowEditor;
 
 // Rules of the customer record: numbers, defaults, renumbering and the
 // computed yearly dates. No screen code here.
 class CustomerService
 {
 public:
-    // Width of generated customer numbers (Setup.ReadEnd, 5 when unset).
-    static int readEnd();
+    // Width of generated customer numbers from the setting Setup.ReadEnd
+    // (5 when unset or not a number).
+    static int readEnd(const QVariant &setting);
 
     // The number zero-padded to readEnd digits, using the first readEnd
     // characters of a run of maxZeros zeros; readEnd outside 1..maxZeros
@@ -27,6 +29,14 @@ public:
 
     // A new record: the number, the name, and the defaults of a new customer.
     static QVariantMap newCustomerValues(const QString &gono, const QString &name, const QDate &today);
+
+    // Writes the customer row (insert or update). When the row is new and
+    // its number was handed out by nextNumber, the transaction that inserts
+    // it holds the customer numbering, and if another counter has stored
+    // that number meanwhile the next one is taken instead, so two counters
+    // never keep one number. Afterwards `row` carries the number stored.
+    // Throws DbError; then nothing is written and `row` is as it was.
+    static void post(Database &db, RowEditor &row, bool numberHandedOut, int readEnd);
 
     // Exact name match, letter case ignored.
     static bool nameExists(Database &db, const QString &name);
@@ -44,7 +54,4 @@ public:
     static std::optional<QString> thisYearDate(const QString &dateText, const QString &kind);
     // Korean count age in the current year; nothing when the date is invalid.
     static std::optional<int> age(const QString &birthText);
-
-    // dName of every staff member, in the order entered (the staff lists).
-    static QStringList staffNames(Database &db);
 };

@@ -1,7 +1,7 @@
 #include "ListGrid.h"
+#include "data/QueryModel.h"
 
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 
@@ -20,7 +20,7 @@ void SetupListGrid(QTableView *grid)
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
-void ShowOnlyFields(QTableView *grid, const QSqlQueryModel *model, const QStringList &fields)
+void ShowOnlyFields(QTableView *grid, const QueryModel *model, const QStringList &fields)
 {
     const QSqlRecord rec = model->record();
     QHeaderView *h = grid->horizontalHeader();

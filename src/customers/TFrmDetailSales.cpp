@@ -1,6 +1,7 @@
 #include "TFrmDetailSales.h"
 #include "ListGrid.h"
 #include "data/Dm.h"
+#include "data/TransactionQueries.h"
 #include "widgets/Prompt.h"
 
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ bool TFrmDetailSales::ShowFor(QWidget *parent, const QString &salesCode)
     // table's; money columns still get the grouped number format.
     QueryModel lines(Dm->db());
     try {
-        lines.open(QStringLiteral("SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ? ORDER BY \"Num\""), {salesCode});
+        TransactionQueries(Dm->db()).openLinesOf(lines, salesCode);
     } catch (const DbError &e) {
         Prompt::error(parent, e.message());
         return false;

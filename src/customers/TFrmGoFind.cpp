@@ -117,7 +117,8 @@ void TFrmGoFind::btnFindClick()
     if (c == CustomerSearch::Number) {
         CustomerSearch::NumberResult r;
         try {
-            r = CustomerSearch::findNumber(Dm->db(), text, CustomerService::readEnd());
+            const int readEnd = CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd")));
+            r = CustomerSearch::findNumber(Dm->db(), text, readEnd);
         } catch (const DbError &e) {
             Prompt::error(this, e.message());
             return;
@@ -133,7 +134,7 @@ void TFrmGoFind::btnFindClick()
         return;
     }
     try {
-        m_result->open(CustomerSearch::listSql(CustomerSearch::Criterion(c)), CustomerSearch::listParams(text));
+        CustomerSearch::openList(Dm->db(), *m_result, CustomerSearch::Criterion(c), text);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return;

@@ -6,7 +6,10 @@
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"
 #include "common/TextUtil.h"
+#include "data/CustomerQueries.h"
 #include "data/Dm.h"
+#include "data/QueryModel.h"
+#include "data/ZipcodeQueries.h"
 #include "data/TableDefs.h"
 #include "widgets/Prompt.h"
 
@@ -290,7 +293,7 @@ void TFrmGoInput::buildAccountTab()
     edLastDate = dateField(QStringLiteral("LastDate"), page);
     cbDamdang = listField(QStringLiteral("DamdangName"), {QString()}, page);
     try {
-        cbDamdang->addItems(CustomerService::staffNames(Dm->db()));
+        cbDamdang->addItems(CustomerQueries(Dm->db()).staffNames());
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }
@@ -449,12 +452,14 @@ void TFrmGoInput::btnGonoEditClick()
     edited.setValue(QStringLiteral("BirthDay"), birthdayText());
     edited.setValue(QStringLiteral("MarryDay"), anniversaryText());
     try {
-        edited.post(Dm->db());
+        CustomerService::post(Dm->db(), edited, m_numberHandedOut,
+                              CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))));
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return;
     }
     m_customer = edited;
+    edGono->setText(m_customer.text(QStringLiteral("Gono")));
     try {
         Dm->setCurrentGono(m_customer.text(QStringLiteral("Gono")));
     } catch (const DbError &) {
@@ -497,7 +502,7 @@ void TFrmGoInput::postEnter(QWidget *field, bool *handled)
     *handled = true;
     QueryModel result(Dm->db());
     try {
-        result.open(ZipcodeLookup::sql(), ZipcodeLookup::params(text));
+        ZipcodeQueries(Dm->db()).openByDistrict(result, text);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return;

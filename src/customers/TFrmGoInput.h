@@ -26,6 +26,9 @@ public:
     // copies them into BirthDay and MarryDay after "확인".
     QString birthdayText() const;
     QString anniversaryText() const;
+    // The row is new and its number was handed out by nextNumber: "변경"
+    // posts it the way the caller would (see CustomerService::post).
+    void setNumberHandedOut(bool handedOut) { m_numberHandedOut = handedOut; }
 
     QTabWidget *PageControl1 = nullptr;
     // "신 상"
@@ -107,6 +110,7 @@ private:
     void postEnter(QWidget *field, bool *handled);
 
     RowEditor &m_customer;
+    bool m_numberHandedOut = false;
     QList<Binding> m_bindings;
     FieldMoves *m_moves = nullptr;
 };

@@ -1,15 +1,15 @@
 #include "TFrmPostFind.h"
 #include "ListGrid.h"
+#include "data/QueryModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFrmPostFind::TFrmPostFind(QSqlQueryModel *result, QWidget *parent)
+TFrmPostFind::TFrmPostFind(QueryModel *result, QWidget *parent)
     : QDialog(parent), m_result(result)
 {
     setObjectName(QStringLiteral("FrmPostFind"));

@@ -3,8 +3,8 @@
 #include <QSqlRecord>
 
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
+class QueryModel;
 
 // Picks one zip code row out of a district search; Enter or a double-click
 // chooses, Esc or "취소" closes without a choice.
@@ -12,7 +12,7 @@ class TFrmPostFind : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmPostFind(QSqlQueryModel *result, QWidget *parent = nullptr);
+    TFrmPostFind(QueryModel *result, QWidget *parent = nullptr);
 
     QSqlRecord chosen() const { return m_chosen; }
 
@@ -27,6 +27,6 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    QSqlQueryModel *m_result;
+    QueryModel *m_result;
     QSqlRecord m_chosen;
 };

@@ -533,21 +533,22 @@ void TFrmSales::btnInsertClick()
     }
     QString gono;
     try {
-        gono = CustomerService::nextNumber(Dm->db(), CustomerService::readEnd());
+        const int readEnd = CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd")));
+        gono = CustomerService::nextNumber(Dm->db(), readEnd);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         afterDialog();
         return;
     }
-    createCustomer(gono, m_newCustomerName);
+    createCustomer(gono, m_newCustomerName, true);
 }
 
 void TFrmSales::createCustomerFromCard(const QString &cardNo)
 {
-    createCustomer(cardNo, QString());
+    createCustomer(cardNo, QString(), false);
 }
 
-void TFrmSales::createCustomer(const QString &gono, const QString &name)
+void TFrmSales::createCustomer(const QString &gono, const QString &name, bool numberHandedOut)
 {
     RowEditor rec;
     try {
@@ -557,18 +558,20 @@ void TFrmSales::createCustomer(const QString &gono, const QString &name)
         Prompt::error(this, e.message());
         return;
     }
-    runCustomerEntry(rec);
+    runCustomerEntry(rec, numberHandedOut);
 }
 
-void TFrmSales::runCustomerEntry(RowEditor &rec)
+void TFrmSales::runCustomerEntry(RowEditor &rec, bool numberHandedOut)
 {
     TFrmGoInput dlg(rec, this);
+    dlg.setNumberHandedOut(numberHandedOut);
     if (Prompt::execDialog(&dlg) == QDialog::Accepted) {
         RowEditor posted = rec;
         posted.setValue(QStringLiteral("BirthDay"), dlg.birthdayText());
         posted.setValue(QStringLiteral("MarryDay"), dlg.anniversaryText());
         try {
-            posted.post(Dm->db());
+            CustomerService::post(Dm->db(), posted, numberHandedOut,
+                                  CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))));
             rec = posted;
         } catch (const DbError &e) {
             Prompt::error(this, e.message());

@@ -111,8 +111,8 @@ protected:
 private:
     QToolButton *toolButton(const char *name, const QString &caption, const QString &hint, int icon);
     QWidget *buildSummary();
-    void createCustomer(const QString &gono, const QString &name);
-    void runCustomerEntry(RowEditor &rec);
+    void createCustomer(const QString &gono, const QString &name, bool numberHandedOut);
+    void runCustomerEntry(RowEditor &rec, bool numberHandedOut = false);
     void runAction(Action a);
     void moneyAction(Action a);
     void afterDialog();

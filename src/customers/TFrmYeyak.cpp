@@ -1,7 +1,7 @@
 #include "TFrmYeyak.h"
-#include "CustomerService.h"
 #include "DateField.h"
 #include "widgets/FieldMoves.h"
+#include "data/CustomerQueries.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
 
@@ -31,7 +31,7 @@ TFrmYeyak::TFrmYeyak(RowEditor &row, const QString &customerName, QWidget *paren
     cbDamdang = new QComboBox(this);
     cbDamdang->addItem(QString());
     try {
-        cbDamdang->addItems(CustomerService::staffNames(Dm->db()));
+        cbDamdang->addItems(CustomerQueries(Dm->db()).staffNames());
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

@@ -5,21 +5,6 @@ bool ZipcodeLookup::isDistrictName(const QString &text)
     return !text.isEmpty() && !text.at(0).isDigit();
 }
 
-QString ZipcodeLookup::sql()
-{
-    return QStringLiteral("SELECT \"Zipcode\", \"Sido\", \"Gugun\", \"Dong\", \"Ri\", \"iland\", \"Bunji\", \"abulk\" "
-                          "FROM \"Zipcode\" WHERE \"Dong\" LIKE ? ESCAPE '\\' ORDER BY \"Num\"");
-}
-
-QVariantList ZipcodeLookup::params(const QString &district)
-{
-    QString t = district;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return {QLatin1Char('%') + t + QLatin1Char('%')};
-}
-
 ZipcodeLookup::Address ZipcodeLookup::addressOf(const QSqlRecord &row)
 {
     auto f = [&row](const char *name) { return row.value(QString::fromLatin1(name)).toString(); };

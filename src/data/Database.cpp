@@ -271,7 +271,11 @@ qint64 Database::insert(const QString &table, const QVariantMap &values)
     if (autoKey)
         sqlText += m_dialect->returningKey(key->name);
     QSqlQuery q = exec(sqlText, params);
-    if (autoKey && isServer())
+    if (!autoKey)
+        return 0;
+    // The server driver's own lastInsertId asks lastval(), which fails and
+    // so aborts the transaction when no sequence was used: read RETURNING.
+    if (isServer())
         return q.next() ? q.value(0).toLongLong() : 0;
     return q.lastInsertId().toLongLong();
 }
@@ -349,6 +353,20 @@ bool Database::tableExists(const QString &table)
 bool Database::indexExists(const QString &index)
 {
     return scalar(m_dialect->indexSqlOf(), {index}).isValid();
+}
+
+QStringList Database::columnNames(const QString &table)
+{
+    QStringList names;
+    const TableDef *t = FindTable(table);
+    QSqlQuery q = exec(m_dialect->columnNamesSql(), {t ? t->name : table});
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        // The schema's own spelling where the definitions know the field.
+        const FieldDef *f = t ? t->field(n) : nullptr;
+        names << (f ? f->name : n);
+    }
+    return names;
 }
 
 QString Database::indexDefinition(const QString &index)

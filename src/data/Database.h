@@ -53,7 +53,8 @@ public:
 
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);
-    QString indexDefinition(const QString &index); // as the engine keeps it; empty when absent
+    QString indexDefinition(const QString &index);
+    QStringList columnNames(const QString &table); // in table order, as the engine keeps them // as the engine keeps it; empty when absent
 
     // Runs before the connection closes, so views built on it let go first.
     void setBeforeClose(std::function<void()> fn) { m_beforeClose = std::move(fn); }

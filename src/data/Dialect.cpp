@@ -135,6 +135,14 @@ QString Dialect::indexSqlOf() const
     return QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE");
 }
 
+QString Dialect::columnNamesSql() const
+{
+    if (isPostgres())
+        return QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND table_name = lower(?) ORDER BY ordinal_position");
+    return QStringLiteral("SELECT name FROM pragma_table_info(?)");
+}
+
 QString Dialect::dropIndex(const QString &name) const
 {
     return QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name));

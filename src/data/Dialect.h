@@ -35,6 +35,7 @@ public:
     QString tableExistsSql() const; // one parameter: the table name, any case
     QString indexSqlOf() const;     // one parameter: the index name; returns its definition text
     QString dropIndex(const QString &name) const;
+    QString columnNamesSql() const; // one parameter: the table; the column names in order
 
     // --- comparisons ---
     // A text column compared without regard to letter case: the column side

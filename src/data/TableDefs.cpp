@@ -90,7 +90,10 @@ QList<TableDef> build()
                 real("DcPay", "할인금액"), real("CashPay", "현금입금"), real("CreditPay", "카드입금"),
                 real("MiPay", "미수금액"), real("UsePoint", "적립금사용"), real("BonusPoint", "적립금"),
                 real("NetPay"), text("Bigo", 50, "내용"), text("CardSa", 10, "카드사")},
-               {idx("IGono_Gdate", {asc("Gono"), desc("GDate")})});
+               // iGDate and iSalesCode serve period analysis and finding the
+               // row of a transaction number over years of data.
+               {idx("IGono_Gdate", {asc("Gono"), desc("GDate")}), idx("iGDate", {asc("GDate")}),
+                idx("iSalesCode", {asc("SalesCode")})});
     t << table("SalesCode", "SalesCode.DB",
                {autoinc("Num"), text("GDate", 10), integer("Cnt")},
                {idx("IGdate", {asc("GDate")})});
@@ -103,7 +106,7 @@ QList<TableDef> build()
                 real("SumPay", "합계금액")},
                // Not among the shop's named indexes: they keep the sale
                // detail and renumbering from reading every line ever sold.
-               {idx("iSalesCode", {asc("SalesCode")}), idx("iGono", {asc("Gono")})});
+               {idx("iSalesCode", {asc("SalesCode")}), idx("iGono", {asc("Gono")}), idx("iGDate", {asc("GDate")})});
     t << table("SalesTmp", "SalesTmp.DB",
                {autoinc("Num"), text("SangCode", 10, "상품코드"), text("BarCode", 20, "바코드"),
                 text("SangName", 40, "상품명"), real("InPay", "입고단가"), real("Danga", "판매단가"),
@@ -116,7 +119,8 @@ QList<TableDef> build()
     t << table("SangInOut", "SangInOut.DB",
                {autoinc("Num"), text("GJong", 10), text("ComCode", 4), text("GDate", 10),
                 text("GWeek", 2), text("GTime", 5), text("SangCode", 10), text("Barcode", 20),
-                text("SangName", 40), real("Danga"), real("Su"), real("OutPay")});
+                text("SangName", 40), real("Danga"), real("Su"), real("OutPay")},
+               {idx("iGDate", {asc("GDate")})}); // stock movements are listed by period
     t << table("Sangpum", "Sangpum.DB",
                {autoinc("Num"), text("ComCode", 4), text("SangCode", 10, "상품코드"),
                 text("BarCode", 20, "바코드"), text("SangName", 40, "상품명"), real("InPay", "입고단가"),

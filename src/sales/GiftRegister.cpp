@@ -1,10 +1,12 @@
 #include "GiftRegister.h"
+#include "PostRow.h"
 #include "data/Database.h"
+#include "data/RegisterQueries.h"
+#include "data/RowEditor.h"
 
 QString GiftRegister::nextCode()
 {
-    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(\"SaunCode\") FROM \"Saunpum\""));
-    const QString greatest = max.toString().trimmed();
+    const QString greatest = RegisterQueries(m_db).greatestGiftCode().trimmed();
     int next = 1;
     if (!greatest.isEmpty()) {
         bool ok = false;
@@ -15,4 +17,15 @@ QString GiftRegister::nextCode()
     if (next > 999999)
         throw DbError(QStringLiteral("새 사은품 코드를 만들 수 없습니다.\r\r사은품 코드가 999999까지 모두 쓰였습니다."));
     return QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
+}
+
+Outcome GiftRegister::save(RowEditor &gift)
+{
+    return PostRow(m_db, gift, [&](Transaction &tx) {
+        if (!gift.isInserting())
+            return Outcome::done();
+        tx.lockNumbering(RegisterQueries::giftCodeNumbering());
+        gift.setValue(QStringLiteral("SaunCode"), nextCode());
+        return Outcome::done();
+    });
 }

@@ -1,6 +1,7 @@
 #include "ProductCatalog.h"
 #include "common/TextUtil.h"
 #include "data/Database.h"
+#include "data/ProductQueries.h"
 
 namespace {
 bool allDigits(const QString &s)
@@ -16,14 +17,13 @@ bool allDigits(const QString &s)
 
 QString ProductCatalog::nextProductCode(const QString &supplierCode)
 {
-    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(substr(\"SangCode\", 5, 5)) FROM \"Sangpum\""));
-    const QString greatest = max.toString();
+    ProductQueries products(m_db);
+    const QString greatest = products.greatestSerial();
     int serial = 1;
     if (!greatest.isEmpty()) {
         const QString digits = RightStr(greatest, 5);
         if (!allDigits(digits)) {
-            const QString code = m_db.scalar(QStringLiteral("SELECT \"SangCode\" FROM \"Sangpum\" WHERE substr(\"SangCode\", 5, 5) = ? ORDER BY \"Num\" LIMIT 1"),
-                                             {greatest}).toString();
+            const QString code = products.codeWithSerial(greatest);
             throw DbError(QStringLiteral("새 상품코드를 만들 수 없습니다.\r\r상품코드 '%1'의 5~9번째 글자가 숫자 다섯 자리가 아니어서 "
                                          "일련번호를 읽을 수 없습니다.\r이 상품의 입고처 코드를 확인하세요.")
                               .arg(code));
@@ -56,26 +56,10 @@ QString ProductCatalog::inHouseBarcode(const QString &productCode)
 
 qint64 ProductCatalog::findBarcode(const QString &barcode)
 {
-    return m_db.scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE \"BarCode\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
-                       {barcode}).toLongLong();
+    return ProductQueries(m_db).findByBarcode(barcode);
 }
 
 qint64 ProductCatalog::findCode(const QString &productCode)
 {
-    return m_db.scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE \"SangCode\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
-                       {productCode}).toLongLong();
-}
-
-QString ProductCatalog::searchSql()
-{
-    return QStringLiteral("SELECT * FROM \"Sangpum\" WHERE \"SangName\" LIKE ? ESCAPE '\\' ORDER BY \"Num\"");
-}
-
-QVariantList ProductCatalog::searchParams(const QString &name)
-{
-    QString t = name;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return {QLatin1Char('%') + t + QLatin1Char('%')};
+    return ProductQueries(m_db).findByCode(productCode);
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include <QString>
-#include <QVariantList>
 
 class Database;
 
 // The rules of the product catalogue that are not tied to one entry: product
-// codes, in-house EAN-13 barcodes, barcode lookup and the name search.
+// codes, in-house EAN-13 barcodes and the barcode lookup. The name search
+// is ProductQueries::openNameSearch.
 class ProductCatalog
 {
 public:
@@ -22,13 +22,9 @@ public:
     // "880" + the product code + its check digit; empty when the code is not 9 digits.
     static QString inHouseBarcode(const QString &productCode);
 
-    qint64 findBarcode(const QString &barcode); // Num of the product, 0 when none
-    qint64 findCode(const QString &productCode); // Num of the product, 0 when none
-
-    // Every product whose name contains the text, in table order. The text is
-    // bound as a parameter and matched literally (% and _ are not wildcards).
-    static QString searchSql();
-    static QVariantList searchParams(const QString &name);
+    // Num of the product, letter case ignored; 0 when none.
+    qint64 findBarcode(const QString &barcode);
+    qint64 findCode(const QString &productCode);
 
 private:
     Database &m_db;

@@ -1,7 +1,18 @@
 #include "ProductEntry.h"
+#include "PostRow.h"
 #include "ProductCatalog.h"
-#include "RowStore.h"
+#include "common/TextUtil.h"
 #include "data/Database.h"
+#include "data/ProductQueries.h"
+
+namespace {
+const QString kTable = QStringLiteral("Sangpum");
+
+int serialOf(const QString &code)
+{
+    return RightStr(code, 5).toInt();
+}
+} // namespace
 
 QStringList ProductEntry::fields()
 {
@@ -10,24 +21,31 @@ QStringList ProductEntry::fields()
             QStringLiteral("Jaego"),   QStringLiteral("SafeJaego"), QStringLiteral("Prnstatus")};
 }
 
+QString ProductEntry::fieldName(const QString &field)
+{
+    for (const QString &f : fields())
+        if (f.compare(field, Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
+
 ProductEntry::ProductEntry(Database &db, Mode mode, qint64 num, const QString &scannedBarcode)
     : m_db(db), m_mode(mode)
 {
     if (mode == Mode::Edit) {
-        QStringList all = fields();
-        all << QStringLiteral("SangCode");
-        m_values = RowStore(db).load(QStringLiteral("Sangpum"), num, all);
-        if (m_values.isEmpty())
+        m_row = RowEditor::load(db, kTable, num);
+        if (!m_row.isValid())
             throw DbError(QStringLiteral("상품을 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
-        m_num = num;
-        m_pendingCode = m_values.take(QStringLiteral("SangCode")).toString();
+        m_pendingCode = m_row.text(QStringLiteral("SangCode"));
         return;
     }
+    QVariantMap values;
     for (const char *f : {"InPay", "Danga", "DcRate", "Jaego", "SafeJaego"})
-        m_values.insert(QString::fromLatin1(f), 0);
-    m_values.insert(QStringLiteral("Prnstatus"), false);
+        values.insert(QString::fromLatin1(f), 0);
+    values.insert(QStringLiteral("Prnstatus"), false);
     if (mode == Mode::RegisterScanned)
-        m_values.insert(QStringLiteral("BarCode"), scannedBarcode);
+        values.insert(QStringLiteral("BarCode"), scannedBarcode);
+    m_row = RowEditor::forInsert(kTable, values);
 }
 
 QString ProductEntry::caption() const
@@ -43,25 +61,30 @@ QString ProductEntry::caption() const
     return QStringLiteral("상품등록");
 }
 
+QVariant ProductEntry::value(const QString &field) const
+{
+    const QString f = fieldName(field);
+    return f.isEmpty() ? QVariant() : m_row.value(f);
+}
+
 void ProductEntry::setValue(const QString &field, const QVariant &value)
 {
-    if (field.compare(QStringLiteral("BarCode"), Qt::CaseInsensitive) == 0)
+    const QString f = fieldName(field);
+    if (f.isEmpty() || f == QStringLiteral("BarCode"))
         return;
-    if (field.compare(QStringLiteral("Prnstatus"), Qt::CaseInsensitive) == 0) {
+    if (f == QStringLiteral("Prnstatus")) {
         if (printFlagEditable())
-            m_values.insert(QStringLiteral("Prnstatus"), value.toBool());
+            m_row.setValue(f, value.toBool());
         return;
     }
-    for (const QString &f : fields())
-        if (f.compare(field, Qt::CaseInsensitive) == 0)
-            m_values.insert(f, value);
+    m_row.setValue(f, value);
 }
 
 Outcome ProductEntry::generateBarcode()
 {
     if (!barcodeGeneratorEnabled())
         return Outcome::refused(QString());
-    const QString supplier = m_values.value(QStringLiteral("ComCode")).toString();
+    const QString supplier = m_row.text(QStringLiteral("ComCode"));
     if (supplier.size() != 4)
         return Outcome::refused(QStringLiteral("입고처를 먼저 선택하세요"));
     QString code;
@@ -74,35 +97,36 @@ Outcome ProductEntry::generateBarcode()
     if (barcode.isEmpty())
         return Outcome::refused(QStringLiteral("바코드를 만들 수 없습니다.\r\r입고처 코드는 숫자 네 자리여야 합니다."));
     m_pendingCode = code;
-    m_values.insert(QStringLiteral("BarCode"), barcode);
-    m_values.insert(QStringLiteral("Prnstatus"), true);
+    m_row.setValue(QStringLiteral("BarCode"), barcode);
+    m_row.setValue(QStringLiteral("Prnstatus"), true);
     return Outcome::done();
 }
 
 Outcome ProductEntry::save()
 {
-    const QString supplier = m_values.value(QStringLiteral("ComCode")).toString();
-    const QString barcode = m_values.value(QStringLiteral("BarCode")).toString();
+    const QString supplier = m_row.text(QStringLiteral("ComCode"));
+    const QString barcode = m_row.text(QStringLiteral("BarCode"));
     if (supplier.trimmed().isEmpty() || barcode.trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("입고처 나 바코드가 입력되지 않았습니다."));
-    try {
-        Transaction tx(m_db);
-        QString code = m_pendingCode;
+    QString code = m_pendingCode;
+    const Outcome o = PostRow(m_db, m_row, [&](Transaction &tx) {
+        // An edited product keeps its code; one stored without gets one.
+        if (!m_row.isInserting() && !code.isEmpty())
+            return Outcome::done();
+        tx.lockNumbering(ProductQueries::codeNumbering());
+        const QString next = ProductCatalog(m_db).nextProductCode(supplier);
         if (code.isEmpty())
-            code = ProductCatalog(m_db).nextProductCode(supplier);
-        QVariantMap row = m_values;
-        row.insert(QStringLiteral("SangCode"), code);
+            code = next;
+        else if (serialOf(code) < serialOf(next))
+            return Outcome::refused(QStringLiteral("상품코드 %1은(는) 그사이 다른 곳에서 등록되었습니다.\r\r"
+                                                   "[자동생성]을 다시 눌러 새 바코드를 만드세요.")
+                                        .arg(code));
+        m_row.setValue(QStringLiteral("SangCode"), code);
         if (!printFlagEditable())
-            row.insert(QStringLiteral("Prnstatus"), false);
-        qint64 num = m_num;
-        const Outcome o = RowStore(m_db).save(QStringLiteral("Sangpum"), num, row);
-        if (!o.ok())
-            return o;
-        tx.commit();
+            m_row.setValue(QStringLiteral("Prnstatus"), false);
+        return Outcome::done();
+    });
+    if (o.ok())
         m_pendingCode = code;
-        m_num = num;
-    } catch (const DbError &e) {
-        return Outcome::failed(e);
-    }
-    return Outcome::done();
+    return o;
 }

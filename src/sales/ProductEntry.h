@@ -1,7 +1,8 @@
 #pragma once
 #include "Outcome.h"
+#include "data/RowEditor.h"
 
-#include <QVariantMap>
+#include <QVariant>
 
 class Database;
 
@@ -29,24 +30,28 @@ public:
     // Fields: ComCode, BarCode, SangName, InPay, Danga, DcRate, Jaego,
     // SafeJaego, Prnstatus. BarCode is never set by hand (the generator or
     // the scanner gives it); Prnstatus cannot be set in RegisterScanned mode.
-    QVariant value(const QString &field) const { return m_values.value(field); }
+    QVariant value(const QString &field) const;
     void setValue(const QString &field, const QVariant &value);
     QString pendingCode() const { return m_pendingCode; }
-    qint64 num() const { return m_num; } // the saved row, 0 before
+    qint64 num() const { return m_row.key(); } // the saved row, 0 before
 
     // "자동생성": a new product code for the supplier typed in ComCode, the
     // in-house EAN-13 from it in BarCode, and Prnstatus true.
     Outcome generateBarcode();
     // "확인": refuses without a supplier or a barcode; otherwise gives a new
-    // row its product code and writes the row.
+    // row its product code and writes the row. The code is checked and
+    // written under the product-code lock: a code from "자동생성" that
+    // another counter saved meanwhile is refused (generate again), so no
+    // two products share a serial.
     Outcome save();
 
     static QStringList fields();
 
 private:
+    static QString fieldName(const QString &field); // one of fields(), or empty
+
     Database &m_db;
     Mode m_mode;
-    qint64 m_num = 0;
-    QVariantMap m_values;
+    RowEditor m_row;
     QString m_pendingCode;
 };

@@ -1,9 +1,10 @@
 #include "StaffRegister.h"
-#include "RowStore.h"
+#include "PostRow.h"
 #include "calendar/SolarLunar.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Database.h"
+#include "data/StaffQueries.h"
 #include "users/PasswordHash.h"
 #include "users/Session.h"
 
@@ -94,8 +95,8 @@ std::optional<QString> StaffRegister::yearBirthDay(const QString &birthDay, cons
 
 qint64 StaffRegister::loginRow(Database &db, const QString &name)
 {
-    return db.scalar(QStringLiteral("SELECT \"Num\" FROM \"Damdang\" WHERE \"dName\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
-                     {name}).toLongLong();
+    const std::optional<StaffQueries::Login> row = StaffQueries(db).staffForLogin(name);
+    return row ? row->num : 0;
 }
 
 // ------------------------------------------------------------------ StaffEntry
@@ -107,32 +108,47 @@ QStringList StaffEntry::fields()
             QStringLiteral("Tel2"),  QStringLiteral("handphone")};
 }
 
-StaffEntry::StaffEntry(Database &db, qint64 num, bool levelEditable)
-    : m_db(db), m_num(num), m_isNew(num == 0), m_levelEditable(levelEditable)
+QString StaffEntry::fieldName(const QString &field)
 {
-    if (num != 0) {
-        m_values = RowStore(db).load(QStringLiteral("Damdang"), num, fields());
-        if (m_values.isEmpty())
-            throw DbError(QStringLiteral("담당자를 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
+    for (const QString &f : fields())
+        if (f.compare(field, Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
+
+StaffEntry::StaffEntry(Database &db, qint64 num, bool levelEditable)
+    : m_db(db), m_isNew(num == 0), m_levelEditable(levelEditable)
+{
+    if (num == 0) {
+        m_row = RowEditor::forInsert(QStringLiteral("Damdang"), {});
+        return;
     }
+    // Without the stored password: it never leaves the table.
+    const QSqlRecord r = StaffQueries(db).entryRow(num);
+    if (r.isEmpty())
+        throw DbError(QStringLiteral("담당자를 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
+    m_row = RowEditor::forEdit(QStringLiteral("Damdang"), r);
+}
+
+QVariant StaffEntry::value(const QString &field) const
+{
+    const QString f = fieldName(field);
+    return f.isEmpty() ? QVariant() : m_row.value(f);
 }
 
 void StaffEntry::setValue(const QString &field, const QVariant &value)
 {
-    for (const QString &f : fields()) {
-        if (f.compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        if (f == QStringLiteral("Level") && !m_levelEditable)
-            return;
-        m_values.insert(f, value);
-    }
+    const QString f = fieldName(field);
+    if (f.isEmpty() || (f == QStringLiteral("Level") && !m_levelEditable))
+        return;
+    m_row.setValue(f, value);
 }
 
 void StaffEntry::setCalendar(const QString &em)
 {
-    m_values.insert(QStringLiteral("Em"), em);
-    if (const auto y = StaffRegister::yearBirthDay(m_values.value(QStringLiteral("BirthDay")).toString(), em))
-        m_values.insert(QStringLiteral("YBirthDay"), *y);
+    m_row.setValue(QStringLiteral("Em"), em);
+    if (const auto y = StaffRegister::yearBirthDay(m_row.text(QStringLiteral("BirthDay")), em))
+        m_row.setValue(QStringLiteral("YBirthDay"), *y);
 }
 
 Outcome StaffEntry::save(const QString &password, const QString &confirm)
@@ -140,25 +156,24 @@ Outcome StaffEntry::save(const QString &password, const QString &confirm)
     const StaffRegister::PasswordChange change = StaffRegister::checkPasswords(password, confirm);
     if (change == StaffRegister::PasswordChange::Mismatch)
         return Outcome::refused(StaffRegister::mismatchMessage());
-    const QString birthDay = m_values.value(QStringLiteral("BirthDay")).toString();
+    const QString birthDay = m_row.text(QStringLiteral("BirthDay"));
     if (!birthDay.trimmed().isEmpty() && !IsValidDateText(birthDay))
         return Outcome::refused(QStringLiteral("생일이 올바른 날짜가 아닙니다.\r\r2000-01-31과 같이 입력하세요."));
 
-    QVariantMap row = m_values;
-    if (!m_levelEditable)
-        row.remove(QStringLiteral("Level"));
+    QString hash;
     if (change == StaffRegister::PasswordChange::Set) {
         try {
-            row.insert(QStringLiteral("Passwd"), HashPassword(password));
+            hash = HashPassword(password);
         } catch (const std::exception &) {
             return Outcome::refused(QStringLiteral("비밀번호를 저장하지 못했습니다.\r\r메모리가 부족합니다. 다른 프로그램을 닫고 다시 해 보세요."));
         }
     }
-    qint64 num = m_num;
-    const Outcome o = RowStore(m_db).save(QStringLiteral("Damdang"), num, row);
-    if (o.ok()) {
-        m_num = num;
+    const Outcome o = PostRow(m_db, m_row, [&](Transaction &) {
+        if (!hash.isEmpty())
+            m_row.setValue(QStringLiteral("Passwd"), hash);
+        return Outcome::done();
+    });
+    if (o.ok())
         m_passwordChanged = change == StaffRegister::PasswordChange::Set;
-    }
     return o;
 }

@@ -1,7 +1,8 @@
 #pragma once
 #include "Outcome.h"
+#include "data/RowEditor.h"
 
-#include <QVariantMap>
+#include <QVariant>
 #include <optional>
 
 class Database;
@@ -48,13 +49,13 @@ public:
     // num 0: a new row. With levelEditable false the stored Level is kept.
     StaffEntry(Database &db, qint64 num, bool levelEditable);
 
-    qint64 num() const { return m_num; }
+    qint64 num() const { return m_row.key(); }
     bool passwordChanged() const { return m_passwordChanged; } // by the last save
     bool isNew() const { return m_isNew; }
     bool levelEditable() const { return m_levelEditable; }
 
     // Fields: dName, Level, BirthDay, Em, YBirthDay, Tel1, Tel2, handphone.
-    QVariant value(const QString &field) const { return m_values.value(field); }
+    QVariant value(const QString &field) const;
     void setValue(const QString &field, const QVariant &value);
     // The calendar choice changed: Em, and YBirthDay when BirthDay is a date.
     void setCalendar(const QString &em);
@@ -66,10 +67,11 @@ public:
     static QStringList fields();
 
 private:
+    static QString fieldName(const QString &field); // one of fields(), or empty
+
     Database &m_db;
-    qint64 m_num;
     bool m_isNew;
     bool m_levelEditable;
     bool m_passwordChanged = false;
-    QVariantMap m_values;
+    RowEditor m_row;
 };

@@ -1,6 +1,6 @@
 #include "TFrmCompanyInput.h"
 #include "ReportOutcome.h"
-#include "RowStore.h"
+#include "SupplierRegister.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
 
@@ -11,31 +11,22 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-const QStringList kFields = {QStringLiteral("Code"),     QStringLiteral("Sangho"),   QStringLiteral("SaNo"),
-                             QStringLiteral("Uptae"),    QStringLiteral("Jongmok"),  QStringLiteral("CeoName"),
-                             QStringLiteral("Post"),     QStringLiteral("Juso1"),    QStringLiteral("Juso2"),
-                             QStringLiteral("Damdang"),  QStringLiteral("Tel"),      QStringLiteral("Fax"),
-                             QStringLiteral("Hp"),       QStringLiteral("Bank"),     QStringLiteral("OnlineNo"),
-                             QStringLiteral("OnlineName"), QStringLiteral("Memo")};
-}
-
 TFrmCompanyInput::TFrmCompanyInput(qint64 num, const QString &newCode, QWidget *parent)
-    : EntryDialog(parent), m_num(num)
+    : EntryDialog(parent)
 {
     setWindowTitle(QStringLiteral("거래처 [등록/수정]"));
     if (num != 0) {
-        m_values = RowStore(Dm->db()).load(QStringLiteral("Company"), num, kFields);
-        if (m_values.isEmpty())
+        m_row = RowEditor::load(Dm->db(), QStringLiteral("Company"), num);
+        if (!m_row.isValid())
             throw DbError(QStringLiteral("거래처를 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
     } else {
-        m_values.insert(QStringLiteral("Code"), newCode);
+        m_row = RowEditor::forInsert(QStringLiteral("Company"), {{QStringLiteral("Code"), newCode}});
     }
 
     auto edit = [this](const QString &field, int chars) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("edt") + field);
-        e->setText(m_values.value(field).toString());
+        e->setText(m_row.text(field));
         e->setMinimumWidth(fontMetrics().averageCharWidth() * chars + 12);
         m_edits.insert(field, e);
         return e;
@@ -88,7 +79,7 @@ TFrmCompanyInput::TFrmCompanyInput(qint64 num, const QString &newCode, QWidget *
     QLineEdit *hp = edit(QStringLiteral("Hp"), 14);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("edtMemo"));
-    m_memo->setPlainText(m_values.value(QStringLiteral("Memo")).toString());
+    m_memo->setPlainText(m_row.text(QStringLiteral("Memo")));
     form2->addRow(QStringLiteral("담당자"), damdang);
     form2->addRow(QStringLiteral("이동전화"), hp);
     form2->addRow(QStringLiteral("메모"), m_memo);
@@ -113,17 +104,14 @@ void TFrmCompanyInput::showEvent(QShowEvent *event)
 
 bool TFrmCompanyInput::save()
 {
-    QVariantMap row = m_values;
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it)
-        row.insert(it.key(), it.value()->text());
-    row.insert(QStringLiteral("Memo"), m_memo->toPlainText());
-    qint64 num = m_num;
-    const Outcome o = RowStore(Dm->db()).save(QStringLiteral("Company"), num, row);
+        m_row.setValue(it.key(), it.value()->text());
+    m_row.setValue(QStringLiteral("Memo"), m_memo->toPlainText());
+    const Outcome o = SupplierRegister(Dm->db()).save(m_row);
     if (!o.ok()) {
         ReportOutcome(this, o);
         return false;
     }
-    m_num = num;
-    setSavedNum(num);
+    setSavedNum(m_row.key());
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include "data/RowEditor.h"
 #include "widgets/ListWindow.h"
 
 #include <QHash>
-#include <QVariantMap>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,8 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    qint64 m_num;
-    QVariantMap m_values;
+    RowEditor m_row;
     QTabWidget *m_pages = nullptr;
     QHash<QString, QLineEdit *> m_edits;
     QPlainTextEdit *m_memo = nullptr;

@@ -1,6 +1,6 @@
 #include "TFrmDspSangpum.h"
-#include "ProductCatalog.h"
 #include "data/Dm.h"
+#include "data/ProductQueries.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompt.h"
 
@@ -15,9 +15,8 @@ TFrmDspSangpum::TFrmDspSangpum(const QString &name, QWidget *parent)
     setWindowTitle(QStringLiteral("상품찾기"));
     resize(760, 400);
     m_query = new QueryModel(Dm->db(), this);
-    m_query->setTable(QStringLiteral("Sangpum"));
     try {
-        m_query->open(ProductCatalog::searchSql(), ProductCatalog::searchParams(name));
+        ProductQueries(Dm->db()).openNameSearch(*m_query, name);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

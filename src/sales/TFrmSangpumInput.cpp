@@ -2,6 +2,7 @@
 #include "ReportOutcome.h"
 #include "TFrmSelectCom.h"
 #include "data/Dm.h"
+#include "data/RegisterQueries.h"
 #include "widgets/MoneyEdit.h"
 #include "widgets/Prompt.h"
 
@@ -118,8 +119,7 @@ void TFrmSangpumInput::showSupplierName()
     QString name;
     if (!code.isEmpty() && Dm) {
         try {
-            name = Dm->db().scalar(QStringLiteral("SELECT \"Sangho\" FROM \"Company\" WHERE \"Code\" = ? ORDER BY \"Num\" LIMIT 1"),
-                                   {code}).toString();
+            name = RegisterQueries(Dm->db()).supplierName(code);
         } catch (const DbError &) {
             // Only a hint beside the code.
         }

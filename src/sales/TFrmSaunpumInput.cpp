@@ -1,6 +1,6 @@
 #include "TFrmSaunpumInput.h"
 #include "ReportOutcome.h"
-#include "RowStore.h"
+#include "GiftRegister.h"
 #include "data/Dm.h"
 #include "widgets/MoneyEdit.h"
 #include "widgets/Prompt.h"
@@ -10,29 +10,28 @@
 #include <QVBoxLayout>
 
 TFrmSaunpumInput::TFrmSaunpumInput(qint64 num, const QString &newCode, QWidget *parent)
-    : EntryDialog(parent), m_num(num)
+    : EntryDialog(parent)
 {
     setWindowTitle(QStringLiteral("사은품 등록"));
-    const QStringList fields = {QStringLiteral("SaunCode"), QStringLiteral("SaunName"), QStringLiteral("Point")};
     if (num != 0) {
-        m_values = RowStore(Dm->db()).load(QStringLiteral("Saunpum"), num, fields);
-        if (m_values.isEmpty())
+        m_row = RowEditor::load(Dm->db(), QStringLiteral("Saunpum"), num);
+        if (!m_row.isValid())
             throw DbError(QStringLiteral("사은품을 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
     } else {
-        m_values = {{QStringLiteral("SaunCode"), newCode}, {QStringLiteral("Point"), 0}};
+        m_row = RowEditor::forInsert(QStringLiteral("Saunpum"), {{QStringLiteral("SaunCode"), newCode}, {QStringLiteral("Point"), 0}});
     }
 
     const int cw = fontMetrics().averageCharWidth();
-    m_code = new QLineEdit(m_values.value(QStringLiteral("SaunCode")).toString(), this);
+    m_code = new QLineEdit(m_row.text(QStringLiteral("SaunCode")), this);
     m_code->setObjectName(QStringLiteral("edtSaunCode"));
     m_code->setReadOnly(true);
     m_code->setFixedWidth(cw * 10 + 12);
-    m_name = new QLineEdit(m_values.value(QStringLiteral("SaunName")).toString(), this);
+    m_name = new QLineEdit(m_row.text(QStringLiteral("SaunName")), this);
     m_name->setObjectName(QStringLiteral("edtSaunName"));
     m_name->setMinimumWidth(cw * 32 + 12);
     m_point = new MoneyEdit(this);
     m_point->setObjectName(QStringLiteral("edtPoint"));
-    m_point->setValue(m_values.value(QStringLiteral("Point")));
+    m_point->setValue(m_row.value(QStringLiteral("Point")));
     m_point->setFixedWidth(cw * 14 + 12);
 
     auto *form = new QFormLayout;
@@ -50,16 +49,14 @@ TFrmSaunpumInput::TFrmSaunpumInput(qint64 num, const QString &newCode, QWidget *
 
 bool TFrmSaunpumInput::save()
 {
-    QVariantMap row = m_values;
-    row.insert(QStringLiteral("SaunName"), m_name->text());
-    row.insert(QStringLiteral("Point"), m_point->value());
-    qint64 num = m_num;
-    const Outcome o = RowStore(Dm->db()).save(QStringLiteral("Saunpum"), num, row);
+    m_row.setValue(QStringLiteral("SaunName"), m_name->text());
+    m_row.setValue(QStringLiteral("Point"), m_point->value());
+    const Outcome o = GiftRegister(Dm->db()).save(m_row);
     if (!o.ok()) {
         ReportOutcome(this, o);
         return false;
     }
-    m_num = num;
-    setSavedNum(num);
+    m_code->setText(m_row.text(QStringLiteral("SaunCode")));
+    setSavedNum(m_row.key());
     return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
+#include "data/RowEditor.h"
 #include "widgets/ListWindow.h"
-
-#include <QVariantMap>
 
 class MoneyEdit;
 class QLineEdit;
@@ -11,16 +10,15 @@ class TFrmSaunpumInput : public EntryDialog
 {
     Q_OBJECT
 public:
-    // num 0 adds a gift with this code and 0 points; otherwise edits row num
-    // (throws DbError when it is gone).
+    // num 0 adds a gift showing this code (GiftRegister::save gives it its
+    // code) and 0 points; otherwise edits row num (throws DbError when it is gone).
     TFrmSaunpumInput(qint64 num, const QString &newCode, QWidget *parent = nullptr);
 
 protected:
     bool save() override;
 
 private:
-    qint64 m_num;
-    QVariantMap m_values;
+    RowEditor m_row;
     QLineEdit *m_code = nullptr;
     QLineEdit *m_name = nullptr;
     MoneyEdit *m_point = nullptr;

@@ -1,5 +1,6 @@
 #include "TFrmSelectCom.h"
 #include "data/Dm.h"
+#include "data/RegisterQueries.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompt.h"
 
@@ -14,8 +15,7 @@ TFrmSelectCom::TFrmSelectCom(int target, QLineEdit *codeBox, QLineEdit *nameBox,
     resize(360, 420);
     m_query = new QueryModel(Dm->db(), this);
     try {
-        m_query->open(QStringLiteral("Select \"Code\" as \"코드\", \"Sangho\" as \"상호\" from \"Company\"") +
-                      QStringLiteral(" order by \"상호\""));
+        RegisterQueries(Dm->db()).openSuppliersByName(*m_query);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Session.h"
 #include "data/Database.h"
+#include "data/StaffQueries.h"
 
 LoginService::LoginService(Database &db)
     : m_db(db)
@@ -11,35 +12,38 @@ LoginService::LoginService(Database &db)
 
 void LoginService::ensureFirstMaster()
 {
-    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Damdang\"")).toInt() > 0)
+    StaffQueries staff(m_db);
+    if (staff.count() > 0)
         return;
     const QString initial = InstallSettings::initialPassword();
     if (initial.isEmpty())
         throw DbError(QStringLiteral("첫 관리자 계정을 만들 수 없습니다.\r\r설치 설정(Install.ini)에 초기 비밀번호가 없습니다."));
+    const QString hash = HashPassword(initial);
+    // Counted again under the lock: two counters starting at once make one master.
+    Transaction tx(m_db);
+    tx.lockNumbering(StaffQueries::firstMasterNumbering());
+    if (staff.count() > 0)
+        return;
     m_db.insert(QStringLiteral("Damdang"), {{QStringLiteral("dName"), kLevelMaster},
                                             {QStringLiteral("Level"), kLevelMaster},
-                                            {QStringLiteral("Passwd"), HashPassword(initial)}});
+                                            {QStringLiteral("Passwd"), hash}});
+    tx.commit();
 }
 
 QStringList LoginService::userNames()
 {
-    QStringList r;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"dName\" FROM \"Damdang\" ORDER BY \"Num\""));
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
+    return StaffQueries(m_db).names();
 }
 
 LoginService::Result LoginService::logIn(const QString &typedName, const QString &password)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Passwd\", \"Level\" FROM \"Damdang\" WHERE \"dName\" = ? COLLATE NOCASE ORDER BY \"Num\" LIMIT 1"),
-                            {typedName});
-    if (!q.next())
+    const std::optional<StaffQueries::Login> row = StaffQueries(m_db).staffForLogin(typedName);
+    if (!row)
         return Result::UnknownUser;
-    if (!VerifyPassword(password, q.value(0).toString()))
+    if (!VerifyPassword(password, row->passwordHash))
         return Result::WrongPassword;
     Session::CurrentUser = typedName;
-    Session::CurrentLevel = q.value(1).toString();
+    Session::CurrentLevel = row->level;
     Session::LoggedIn = true;
     return Result::Ok;
 }

@@ -63,9 +63,9 @@ TFrmUser::TFrmUser(QWidget *parent)
             Dm->db().insert(QStringLiteral("User"), {});
             r = Dm->user();
         }
-        m_no = r.value(QStringLiteral("No"));
+        m_row = RowEditor::forEdit(QStringLiteral("User"), r);
         for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
-            it.value()->setText(r.value(it.key()).toString());
+            it.value()->setText(m_row.text(it.key()));
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }
@@ -73,14 +73,19 @@ TFrmUser::TFrmUser(QWidget *parent)
 
 bool TFrmUser::btnOkClick()
 {
-    QVariantMap v;
-    for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
-        v.insert(it.key(), it.value()->text());
+    if (!m_row.isValid()) {
+        Prompt::error(this, QStringLiteral("사용자 정보를 읽지 못해 적용할 수 없습니다.\r\r창을 닫았다가 다시 열어 보세요."));
+        return false;
+    }
+    RowEditor edited = m_row;
     try {
-        Dm->db().update(QStringLiteral("User"), v, QStringLiteral("\"No\" = ?"), {m_no});
+        for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
+            edited.setValue(it.key(), it.value()->text());
+        edited.post(Dm->db());
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return false;
     }
+    m_row = edited;
     return true;
 }

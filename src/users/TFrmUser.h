@@ -1,4 +1,6 @@
 #pragma once
+#include "data/RowEditor.h"
+
 #include <QDialog>
 #include <QMap>
 
@@ -18,5 +20,5 @@ public:
 
 private:
     QMap<QString, QLineEdit *> m_edits;
-    QVariant m_no;
+    RowEditor m_row;
 };

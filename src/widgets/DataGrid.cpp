@@ -1,10 +1,10 @@
 #include "DataGrid.h"
 #include "common/TextUtil.h"
+#include "data/QueryModel.h"
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 // Captions and formats of the column list over the source's own.
@@ -50,7 +50,7 @@ private:
     {
         if (m_byField.isEmpty())
             return nullptr;
-        const auto *src = static_cast<const QSqlQueryModel *>(sourceModel());
+        const auto *src = static_cast<const QueryModel *>(sourceModel());
         const auto it = m_byField.constFind(src->record().fieldName(sourceColumn).toLower());
         return it == m_byField.constEnd() ? nullptr : &it.value();
     }
@@ -78,7 +78,7 @@ DataGrid::DataGrid(QWidget *parent)
     });
 }
 
-void DataGrid::setSource(QSqlQueryModel *model, const QList<GridColumn> &columns)
+void DataGrid::setSource(QueryModel *model, const QList<GridColumn> &columns)
 {
     m_source = model;
     m_columns = columns;

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <QVariant>
 
-class QSqlQueryModel;
+class QueryModel;
 class GridColumnsProxy;
 
 // One column of a DataGrid: the source field, and optionally a caption, a
@@ -22,7 +22,7 @@ struct GridColumn
     int width = 0;   // in average character widths; 0: fitted to the contents; -1: takes the spare width
 };
 
-// A read-only grid over a QSqlQueryModel (normally a QueryModel), one whole
+// A read-only grid over a QueryModel, one whole
 // row selected at a time, rows fetched as it scrolls.
 //
 // Usage:
@@ -39,8 +39,8 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget *parent = nullptr);
 
-    void setSource(QSqlQueryModel *model, const QList<GridColumn> &columns = {});
-    QSqlQueryModel *source() const { return m_source; }
+    void setSource(QueryModel *model, const QList<GridColumn> &columns = {});
+    QueryModel *source() const { return m_source; }
     const QList<GridColumn> &columns() const { return m_columns; }
 
     bool isEmpty() const;        // no row at all (asks the model, not the screen)
@@ -72,7 +72,7 @@ private:
     void keepWidths();
     int sourceColumn(const QString &field) const;
 
-    QSqlQueryModel *m_source = nullptr;
+    QueryModel *m_source = nullptr;
     GridColumnsProxy *m_proxy = nullptr;
     QList<GridColumn> m_columns;
     QHash<QString, int> m_widths; // by field, kept over a new query

@@ -1,6 +1,8 @@
 #include "ListWindow.h"
 #include "Prompt.h"
 #include "data/QueryModel.h"
+#include "data/RowEditor.h"
+#include "data/TableQueries.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -49,7 +51,6 @@ ListWindow::ListWindow(const Shape &shape, QWidget *parent)
     }
 
     m_model = new QueryModel(Dm->db(), this);
-    m_model->setTable(shape.table);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     runQuery();
@@ -72,9 +73,8 @@ QAction *ListWindow::commandAction(Command c) const
 
 void ListWindow::runQuery()
 {
-    const TableDef *t = FindTable(m_shape.table);
     try {
-        m_model->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(t->name) + Dm->db().dialect().orderByIndex(*t, m_order));
+        TableQueries(Dm->db()).openInIndexOrder(*m_model, m_shape.table, m_order);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }
@@ -141,7 +141,7 @@ bool ListWindow::removeCurrentRow()
 {
     const qint64 num = currentNum();
     try {
-        Dm->db().remove(m_shape.table, QStringLiteral("\"Num\" = ?"), {num});
+        RowEditor::remove(Dm->db(), m_shape.table, num);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return false;

@@ -1,5 +1,6 @@
 // The yearly birthday and anniversary roll-over: the rule per customer, the
 // one-transaction pass over the customer table, and the dialog.
+#include "customers/CustTestUtil.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 #include "calendar/BirthDayRollover.h"
@@ -203,8 +204,7 @@ void TstBirthDayRollover::failureMidPassLeavesEveryCustomerAsItWas()
     const QStringList before = snapshot(env.db());
     // The database refuses the fourth customer's update: a failure after
     // three customers were already written.
-    env.db().exec("CREATE TRIGGER failOnFourth BEFORE UPDATE ON Gomast WHEN OLD.Gono='00004' "
-                  "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    custtest::refuseUpdates(env.db(), "Gomast", "OLD.\"Gono\" = '00004'", "disk I/O error");
 
     TSolarLunar converter(ClockToday);
     int reached = 0;
@@ -265,8 +265,7 @@ void TstBirthDayRollover::dialogReportsADatabaseErrorAndChangesNothing()
     env.addCustomer(person("00001", "1970-02-13", "음"));
     env.addCustomer(person("00002", "1970-05-10", "양"));
     const QStringList before = snapshot(env.db());
-    env.db().exec("CREATE TRIGGER failOnSecond BEFORE UPDATE ON Gomast WHEN OLD.Gono='00002' "
-                  "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    custtest::refuseUpdates(env.db(), "Gomast", "OLD.\"Gono\" = '00002'", "disk I/O error");
 
     TFrmBirthDayCalcu dlg(nullptr, env.dm());
     dlg.show();

@@ -58,6 +58,25 @@ inline QSqlRecord customerRow(Database &db, const QString &gono)
     return r.isEmpty() ? QSqlRecord() : r.first();
 }
 
+// Makes the engine refuse every update of a `table` row for which `when`
+// (a condition on OLD) holds, failing with `message`: a storage error in
+// the middle of a posting, on either engine.
+inline void refuseUpdates(Database &db, const QString &table, const QString &when, const QString &message)
+{
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE FUNCTION refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION '%1'; END $$")
+                    .arg(message));
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON \"%1\" FOR EACH ROW WHEN (%2) "
+                               "EXECUTE FUNCTION refuse_update()")
+                    .arg(table, when));
+    } else {
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON \"%1\" WHEN %2 "
+                               "BEGIN SELECT RAISE(ABORT, '%3'); END")
+                    .arg(table, when, message));
+    }
+}
+
 template <class T>
 T *child(QObject *parent, const char *name)
 {

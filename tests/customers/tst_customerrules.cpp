@@ -25,8 +25,11 @@ private slots:
     void nextNumberRefusesNonNumericLast();
     void readEndFromSettings();
     void newCustomerDefaults();
+    void postNewCustomer_data();
+    void postNewCustomer();
     void nameLookupIgnoresCase();
 
+    void renumberCarriesNumberEverywhere_data();
     void renumberCarriesNumberEverywhere();
     void renumberRefusesTakenOrEmptyNumber_data();
     void renumberRefusesTakenOrEmptyNumber();
@@ -96,11 +99,14 @@ void TstCustomerRules::nextNumberRefusesNonNumericLast()
 
 void TstCustomerRules::readEndFromSettings()
 {
-    QCOMPARE(CustomerService::readEnd(), 5); // the default row
+    auto readEnd = [] { return CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))); };
+    QCOMPARE(readEnd(), 5); // the default row
     Dm->updateSetup({{QStringLiteral("ReadEnd"), 3.0}});
-    QCOMPARE(CustomerService::readEnd(), 3);
+    QCOMPARE(readEnd(), 3);
+    Dm->updateSetup({{QStringLiteral("ReadEnd"), 3.6}});
+    QCOMPARE(readEnd(), 4);
     Dm->updateSetup({{QStringLiteral("ReadEnd"), QVariant()}});
-    QCOMPARE(CustomerService::readEnd(), 5);
+    QCOMPARE(readEnd(), 5);
 }
 
 void TstCustomerRules::newCustomerDefaults()
@@ -124,6 +130,49 @@ void TstCustomerRules::newCustomerDefaults()
     QCOMPARE(r.value("Nai").toInt(), 0);
 }
 
+void TstCustomerRules::postNewCustomer_data()
+{
+    QTest::addColumn<QStringList>("storedMeanwhile"); // by another counter, after the number was handed out
+    QTest::addColumn<bool>("handedOut");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // the number stored; "-" when refused
+    QTest::newRow("number still free") << QStringList() << true << "새손님" << "00003";
+    QTest::newRow("taken meanwhile: the next one") << QStringList{"00003"} << true << "새손님" << "00004";
+    QTest::newRow("a card number is kept") << QStringList{"00003"} << false << "새손님" << "00003";
+    QTest::newRow("refused value writes nothing") << QStringList{"00003"} << true << QString(30, QChar(u'가')) << "-";
+}
+
+void TstCustomerRules::postNewCustomer()
+{
+    QFETCH(QStringList, storedMeanwhile);
+    QFETCH(bool, handedOut);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    Database &db = m_env->db();
+    m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("가")));
+    m_env->addCustomer(customer(QStringLiteral("00002"), QStringLiteral("나")));
+    const QString handed = CustomerService::nextNumber(db, 5);
+    RowEditor row = RowEditor::forInsert(QStringLiteral("Gomast"),
+                                         CustomerService::newCustomerValues(handed, name, QDate(2005, 5, 10)));
+    for (const QString &g : storedMeanwhile)
+        m_env->addCustomer(customer(g, QStringLiteral("다른 계산대")));
+    const int before = count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\""));
+    if (expected == QLatin1String("-")) {
+        QVERIFY_THROWS_EXCEPTION(DbError, CustomerService::post(db, row, handedOut, 5));
+        QVERIFY(row.isInserting());
+        QCOMPARE(row.text(QStringLiteral("Gono")), handed);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), before);
+        QCOMPARE(db.transactionDepth(), 0);
+        return;
+    }
+    CustomerService::post(db, row, handedOut, 5);
+    QCOMPARE(row.text(QStringLiteral("Gono")), expected);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), before + 1);
+    const QSqlRecord r = customerRow(db, expected);
+    QCOMPARE(r.value("gName").toString(), name);
+    QCOMPARE(r.value("Num").toLongLong(), row.key());
+}
+
 void TstCustomerRules::nameLookupIgnoresCase()
 {
     m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("Kim Minsu")));
@@ -131,31 +180,40 @@ void TstCustomerRules::nameLookupIgnoresCase()
     QVERIFY(!CustomerService::nameExists(m_env->db(), QStringLiteral("Kim")));
 }
 
+void TstCustomerRules::renumberCarriesNumberEverywhere_data()
+{
+    QTest::addColumn<QString>("gono");      // the customer's number
+    QTest::addColumn<QString>("inDetails"); // as its transactions and consultations hold it
+    QTest::newRow("same spelling") << "00007" << "00007";
+    QTest::newRow("details in other letter case") << "a07" << "A07";
+}
+
 void TstCustomerRules::renumberCarriesNumberEverywhere()
 {
+    QFETCH(QString, gono);
+    QFETCH(QString, inDetails);
     Database &db = m_env->db();
-    m_env->addCustomer(customer(QStringLiteral("00007"), QStringLiteral("칠번")));
+    m_env->addCustomer(customer(gono, QStringLiteral("칠번")));
     m_env->addCustomer(customer(QStringLiteral("00008"), QStringLiteral("팔번")));
-    addPay(db, QStringLiteral("00007"), QStringLiteral("2005050100001"));
-    addPay(db, QStringLiteral("00007"), QStringLiteral("2005050200001"));
+    addPay(db, inDetails, QStringLiteral("2005050100001"));
+    addPay(db, inDetails, QStringLiteral("2005050200001"));
     addPay(db, QStringLiteral("00008"), QStringLiteral("2005050300001"));
-    addSalesLine(db, QStringLiteral("00007"), QStringLiteral("2005050100001"), QStringLiteral("샴푸"));
+    addSalesLine(db, inDetails, QStringLiteral("2005050100001"), QStringLiteral("샴푸"));
     addSalesLine(db, QStringLiteral("00008"), QStringLiteral("2005050300001"), QStringLiteral("린스"));
-    addYeyak(db, QStringLiteral("00007"), QStringLiteral("상담 1"));
+    addYeyak(db, inDetails, QStringLiteral("상담 1"));
     addYeyak(db, QStringLiteral("00008"), QStringLiteral("상담 2"));
-    const qint64 key = customerRow(db, QStringLiteral("00007")).value("Num").toLongLong();
+    const qint64 key = customerRow(db, gono).value("Num").toLongLong();
 
-    QCOMPARE(CustomerService::renumber(db, key, QStringLiteral("00007"), QStringLiteral("00100")),
-             CustomerService::Renumber::Done);
+    QCOMPARE(CustomerService::renumber(db, key, gono, QStringLiteral("00100")), CustomerService::Renumber::Done);
 
-    QVERIFY(customerRow(db, QStringLiteral("00007")).isEmpty());
+    QVERIFY(customerRow(db, gono).isEmpty());
     QCOMPARE(customerRow(db, QStringLiteral("00100")).value("gName").toString(), QStringLiteral("칠번"));
     for (const char *t : {"Pay", "Sales", "Yeyak"}) {
-        const QString table = QString::fromLatin1(t);
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Gono\" = '00007'").arg(table)), 0);
-        QVERIFY(count(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Gono\" = '00100'").arg(table)) > 0);
+        const QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Gono\" = ?").arg(QString::fromLatin1(t));
+        QCOMPARE(count(db, sql, {inDetails}), 0);
+        QVERIFY(count(db, sql, {QStringLiteral("00100")}) > 0);
         // The other customer's rows stay theirs.
-        QVERIFY(count(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Gono\" = '00008'").arg(table)) > 0);
+        QVERIFY(count(db, sql, {QStringLiteral("00008")}) > 0);
     }
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Pay\" WHERE \"Gono\" = '00100'")), 2);
 }
@@ -194,7 +252,7 @@ void TstCustomerRules::renumberFailureLeavesEverything()
     addYeyak(db, QStringLiteral("00007"), QStringLiteral("상담"));
     const qint64 key = customerRow(db, QStringLiteral("00007")).value("Num").toLongLong();
     // The customer row is written last; make that write fail.
-    db.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON \"Gomast\" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    refuseUpdates(db, QStringLiteral("Gomast"), QStringLiteral("1 = 1"), QStringLiteral("disk full"));
     QVERIFY_THROWS_EXCEPTION(DbError, CustomerService::renumber(db, key, QStringLiteral("00007"), QStringLiteral("00100")));
     QCOMPARE(db.transactionDepth(), 0);
     for (const char *t : {"Pay", "Sales", "Yeyak", "Gomast"})

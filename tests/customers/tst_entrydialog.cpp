@@ -313,7 +313,7 @@ void TstEntryDialog::addressLookupNothingFound()
     QVERIFY(QTest::qWaitForWindowActive(&d));
     d.edPost1->setFocus();
     // Quote and wildcard characters are searched as typed, not as SQL.
-    for (const char *t : {"없는동", "역'삼", "%"}) {
+    for (const char *t : {"없는동", "역'삼", "%", "역_동", "\\"}) {
         d.edPost1->setText(QString::fromUtf8(t));
         QTest::keyClick(d.edPost1, Qt::Key_Return);
         QCOMPARE(m_env->prompt()->lastText(), QStringLiteral("자료가 없습니다."));

@@ -3,6 +3,7 @@
 #include "customers/CustomerListModel.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace custtest;
 
@@ -21,58 +22,98 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
+namespace {
+struct Entered
+{
+    QVariant gono; // null: no number
+    QString name;  // unique, in entry order
+};
+
+// The list order worked out here rather than by the engine: no number
+// first, then numbers with Latin letters compared without case, ties in
+// entry order.
+QList<Entered> listOrder(QList<Entered> rows)
+{
+    auto folded = [](const QVariant &g) {
+        QString t = g.toString();
+        for (QChar &c : t)
+            if (c.unicode() < 128)
+                c = c.toLower();
+        return t;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Entered &a, const Entered &b) {
+        if (a.gono.isNull() || b.gono.isNull())
+            return a.gono.isNull() && !b.gono.isNull();
+        return folded(a.gono) < folded(b.gono);
+    });
+    return rows;
+}
+} // namespace
+
 void TstListModel::pagesMatchTheWholeOrder()
 {
     Database &db = m_env->db();
-    QStringList numbers;
+    QList<Entered> entered;
     {
-        Transaction tx(db);
         // Spans several pages, entered out of order, with letter-case twins,
-        // duplicates and a customer without a number.
+        // duplicates, an empty number and customers without a number.
+        QStringList numbers;
         for (int i = 0; i < 3 * CustomerListModel::kPageSize + 17; ++i)
             numbers << QStringLiteral("%1").arg((i * 37) % 1000, 5, 10, QLatin1Char('0'));
-        numbers << QStringLiteral("a0001") << QStringLiteral("A0001") << QStringLiteral("00037");
+        numbers << QStringLiteral("a0001") << QStringLiteral("A0001") << QStringLiteral("00037") << QStringLiteral("b")
+                << QStringLiteral("B0") << QStringLiteral("a") << QStringLiteral("");
         for (const QString &g : numbers)
-            db.insert(QStringLiteral("Gomast"), {{"Gono", g}, {"gName", g}});
-        db.insert(QStringLiteral("Gomast"), {{"gName", QStringLiteral("번호없음")}});
+            entered << Entered{g, QStringLiteral("%1 #%2").arg(g).arg(entered.size())};
+        entered.insert(200, Entered{QVariant(), QStringLiteral("번호없음 1")});
+        entered << Entered{QVariant(), QStringLiteral("번호없음 2")};
+        Transaction tx(db);
+        for (const Entered &e : entered) {
+            QVariantMap row{{"gName", e.name}};
+            if (!e.gono.isNull())
+                row.insert("Gono", e.gono.toString());
+            db.insert(QStringLiteral("Gomast"), row);
+        }
         tx.commit();
     }
-    QStringList whole;
-    for (const QSqlRecord &r : db.records(QStringLiteral("SELECT \"Gono\" FROM \"Gomast\" ORDER BY \"Gono\" COLLATE NOCASE, \"Num\"")))
-        whole << r.value(0).toString();
+    const QList<Entered> whole = listOrder(entered);
+    auto nameAt = [](const CustomerListModel &m, int row) { return m.valueAt(row, QStringLiteral("gName")).toString(); };
     CustomerListModel m(db);
     QCOMPARE(m.rowCount(), int(whole.size()));
     // Read backwards so pages come in out of order and some are evicted.
     for (int row = m.rowCount() - 1; row >= 0; --row)
-        QCOMPARE(m.gonoAt(row), whole.at(row));
-    QCOMPARE(m.gonoAt(0), QString()); // no number sorts first
+        QCOMPARE(nameAt(m, row), whole.at(row).name);
+    QVERIFY(m.valueAt(0, QStringLiteral("Gono")).isNull());
+    QVERIFY(m.valueAt(1, QStringLiteral("Gono")).isNull());
+    // The empty number next: empty, not missing.
+    QVERIFY(!m.valueAt(2, QStringLiteral("Gono")).isNull());
+    QCOMPARE(m.gonoAt(2), QString());
+
     // rowOf gives the first row of a number, in any letter case.
-    for (const QString &g : {QStringLiteral("00037"), QStringLiteral("a0001"), QStringLiteral("00999"), QStringLiteral("00000")}) {
-        const int row = m.rowOf(g);
-        QCOMPARE(row, int(whole.indexOf(g)));
-    }
-    QCOMPARE(m.rowOf(QStringLiteral("A0001")), m.rowOf(QStringLiteral("a0001")));
+    auto firstRow = [&whole](const QString &g) {
+        for (int i = 0; i < whole.size(); ++i)
+            if (!whole.at(i).gono.isNull() && whole.at(i).gono.toString().compare(g, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const QString &g : {QStringLiteral("00037"), QStringLiteral("a0001"), QStringLiteral("A0001"),
+                             QStringLiteral("00999"), QStringLiteral("00000"), QStringLiteral("B"), QStringLiteral("")})
+        QCOMPARE(m.rowOf(g), firstRow(g));
     QCOMPARE(m.rowOf(QStringLiteral("99999")), -1);
     QVERIFY(m.gonoAt(m.rowCount()).isEmpty());
 
     // A fresh list that jumps to a number reads the rows around it by key;
     // they must be the same rows in the same places.
-    const QStringList targets{QStringLiteral("00000"), QStringLiteral("00037"), QStringLiteral("a0001"),
-                              whole.at(CustomerListModel::kPageSize), whole.at(2 * CustomerListModel::kPageSize - 1),
-                              whole.at(whole.size() / 2), whole.last()};
-    auto firstRow = [&whole](const QString &g) {
-        for (int i = 0; i < whole.size(); ++i)
-            if (whole.at(i).compare(g, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
+    const QStringList targets{QStringLiteral(""), QStringLiteral("00000"), QStringLiteral("00037"), QStringLiteral("A0001"),
+                              whole.at(CustomerListModel::kPageSize).gono.toString(),
+                              whole.at(2 * CustomerListModel::kPageSize - 1).gono.toString(),
+                              whole.at(whole.size() / 2).gono.toString(), whole.last().gono.toString()};
     for (const QString &g : targets) {
         CustomerListModel fresh(db);
         const int row = fresh.rowOf(g);
         QCOMPARE(row, firstRow(g));
         const int readBefore = fresh.pagesRead();
         for (int r = qMax(0, row - CustomerListModel::kPageSize); r < qMin(fresh.rowCount(), row + CustomerListModel::kPageSize); ++r)
-            QCOMPARE(fresh.gonoAt(r), whole.at(r));
+            QCOMPARE(nameAt(fresh, r), whole.at(r).name);
         QCOMPARE(fresh.pagesRead(), readBefore); // all of it came with the jump
     }
 }

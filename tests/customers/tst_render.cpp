@@ -13,8 +13,9 @@
 #include "customers/TFrmPostFind.h"
 #include "customers/TFrmSales.h"
 #include "customers/TFrmYeyak.h"
-#include "customers/ZipcodeLookup.h"
 #include "common/TextUtil.h"
+#include "data/TransactionQueries.h"
+#include "data/ZipcodeQueries.h"
 #include "users/Session.h"
 
 #include <QComboBox>
@@ -165,7 +166,7 @@ void TstRender::renderScreens()
     gonoEdit.reject();
 
     QueryModel zips(db);
-    zips.open(ZipcodeLookup::sql(), ZipcodeLookup::params(QStringLiteral("역삼")));
+    ZipcodeQueries(db).openByDistrict(zips, QStringLiteral("역삼"));
     TFrmPostFind post(&zips, &screen);
     post.show();
     save(&post, "customers_zipcode_picker.png");
@@ -193,7 +194,7 @@ void TstRender::renderScreens()
     greeting.reject();
 
     QueryModel lines(db);
-    lines.open(QStringLiteral("SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ? ORDER BY \"Num\""), {QStringLiteral("20050501" "00001")});
+    TransactionQueries(db).openLinesOf(lines, QStringLiteral("20050501" "00001"));
     TFrmDetailSales detail(&lines, &screen);
     detail.show();
     save(&detail, "customers_sale_detail.png");

@@ -60,6 +60,7 @@ void TstSearch::init()
         customer("00020", "박김치", {{"Tel1", "051-123-4567"}}),
         customer("00021", "O'Brien", {{"Tel1", "02-100_200"}}),
         customer("043", "삼자리", {}),
+        customer("00022", "Lee\\Park", {}),
     };
     for (const QVariantMap &r : rows)
         m_env->addCustomer(r);
@@ -86,6 +87,7 @@ void TstSearch::listSearch_data()
     QTest::newRow("latin letters ignore case") << 2 << "BRIEN" << "BRIEN" << QStringList{"00021"};
     QTest::newRow("underscore is not a wildcard") << 0 << "100_" << "100_" << QStringList{"00021"};
     QTest::newRow("percent is not a wildcard") << 0 << "%" << "%" << QStringList{};
+    QTest::newRow("backslash is itself") << 2 << "e\\p" << "e\\p" << QStringList{"00022"};
     QTest::newRow("no match") << 1 << "999999" << "999999" << QStringList{};
 }
 

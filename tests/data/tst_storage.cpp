@@ -36,6 +36,9 @@ private slots:
     void tableFormatsAndCaptions();
     void unreadableTableIsReportedAndStartGoesOn();
     void closingTwiceAndReopening();
+    void serverAliasNamesNoPassword();
+    void codeAndDateConditionsUseIndexes_data();
+    void codeAndDateConditionsUseIndexes();
 };
 
 void TstStorage::emptyFolderGetsEverything()
@@ -48,11 +51,7 @@ void TstStorage::emptyFolderGetsEverything()
     for (const TableDef &t : AllTables()) {
         QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
         // Fields in the defined order.
-        QStringList cols;
-        QSqlQuery q = db.exec(QString("PRAGMA table_info(\"%1\")").arg(t.name));
-        while (q.next())
-            cols << q.value(1).toString();
-        QCOMPARE(cols, t.fieldNames());
+        QCOMPARE(db.columnNames(t.name), t.fieldNames());
         for (const IndexDef &i : t.indexes)
             QVERIFY2(db.indexExists(t.sqlIndexName(i)), qPrintable(i.name));
         const int rows = db.scalar(QString("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
@@ -198,7 +197,8 @@ void TstStorage::textSizes()
     const int after = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
     QCOMPARE(after, before + (accepted ? 1 : 0));
     if (accepted)
-        QCOMPARE(env.db().scalar(QString("SELECT \"%1\" FROM \"%2\" ORDER BY rowid DESC LIMIT 1").arg(field, table)).toString(), value);
+        QCOMPARE(env.db().scalar(QString("SELECT \"%1\" FROM \"%2\" ORDER BY \"%3\" DESC LIMIT 1")
+                                     .arg(field, table, FindTable(table)->primaryKey)).toString(), value);
 }
 
 void TstStorage::refusedValueWritesNothing()
@@ -256,8 +256,10 @@ void TstStorage::nestedTransactionsLandTogether()
         }
         outer.commit();
     }
-    QCOMPARE(db.records("SELECT Gono FROM Pay ORDER BY Num").size(), 2);
-    QCOMPARE(db.scalar("SELECT group_concat(Gono) FROM Pay").toString(), QString("1,3"));
+    QStringList kept;
+    for (const QSqlRecord &r : db.records("SELECT Gono FROM Pay ORDER BY Num"))
+        kept << r.value(0).toString();
+    QCOMPARE(kept, QStringList({"1", "3"}));
 }
 
 void TstStorage::detailsFollowCurrentCustomer()
@@ -344,15 +346,20 @@ void TstStorage::tableFormatsAndCaptions()
 void TstStorage::unreadableTableIsReportedAndStartGoesOn()
 {
     TestEnv env(false);
+    QString missing = "missing_table";
     {
         Database db("break");
-        db.open(Database::fileNameIn(env.dataDir()));
+        db.open(AliasSource("Tamvo"));
         db.exec("DROP TABLE Sangpum");
-        db.exec("CREATE VIEW Sangpum AS SELECT * FROM missing_table");
+        // A server checks a view when it is made: there the table is simply gone.
+        if (db.isServer())
+            missing = "sangpum";
+        else
+            db.exec("CREATE VIEW Sangpum AS SELECT * FROM missing_table");
     }
-    TDm dm(env.dataDir());
+    TDm dm(AliasSource("Tamvo"));
     QVERIFY(!dm.lastOpenError().isEmpty());
-    QVERIFY(dm.lastOpenError().contains("missing_table"));
+    QVERIFY2(dm.lastOpenError().contains(missing), qPrintable(dm.lastOpenError()));
     // Tables before it are open; the connection still serves the rest.
     QVERIFY(dm.DbGomast->isActive());
     QVERIFY(!dm.DbSetUp->isActive());
@@ -377,6 +384,75 @@ void TstStorage::closingTwiceAndReopening()
     QCOMPARE(dm->DbGomast->rowCount(), 1);
     QVERIFY(dm->setCurrentGono("00001"));
     QCOMPARE(dm->currentCustomer().value("gName").toString(), QString("가"));
+}
+
+void TstStorage::serverAliasNamesNoPassword()
+{
+    QTemporaryDir dir;
+    AppPaths::setProgramDir(dir.path());
+    const QString cfg = dir.filePath("aliases.ini");
+    AliasConfig::setConfigFile(cfg);
+    {
+        QSettings s(cfg, QSettings::IniFormat);
+        s.setValue("Tamvo/DRIVER", "postgres");
+        s.setValue("Tamvo/HOST", "counter1.local");
+        s.setValue("Tamvo/PORT", 5433);
+        s.setValue("Tamvo/DATABASE", "shop");
+        s.setValue("Tamvo/USER", "cashier");
+        s.setValue("Tamvo/SSLMODE", "verify-full");
+        s.setValue("Tamvo/PASSWORD", "secret");
+    }
+    const DataSource src = AliasSource("TAMVO");
+    QVERIFY(src.isServer());
+    QCOMPARE(src.host, QString("counter1.local"));
+    QCOMPARE(src.port, 5433);
+    QCOMPARE(src.database, QString("shop"));
+    QCOMPARE(src.user, QString("cashier"));
+    QCOMPARE(src.sslMode, QString("verify-full"));
+    QCOMPARE(src.dataDir, dir.filePath("Data"));
+    // The default stays the file in the data folder.
+    AliasConfig::setConfigFile(dir.filePath("none.ini"));
+    QVERIFY(!AliasSource("Tamvo").isServer());
+}
+
+void TstStorage::codeAndDateConditionsUseIndexes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("a month of Pay") << "SELECT * FROM \"Pay\" WHERE \"GDate\" >= ? AND \"GDate\" <= ?"
+                                    << QVariantList{"2004-03-01", "2004-03-31"} << "Pay_iGDate";
+    QTest::newRow("a month of Sales") << "SELECT * FROM \"Sales\" WHERE \"GDate\" >= ? AND \"GDate\" <= ?"
+                                      << QVariantList{"2004-03-01", "2004-03-31"} << "Sales_iGDate";
+    QTest::newRow("lines of a transaction") << "SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ?"
+                                            << QVariantList{"2004030700001"} << "Sales_iSalesCode";
+}
+
+void TstStorage::codeAndDateConditionsUseIndexes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, index);
+    TestEnv env;
+    Database &db = env.db();
+    QVERIFY2(db.indexExists(index), qPrintable(index));
+    QString plan;
+    if (db.isServer()) {
+        // Tiny tables are read whole on a server; the question is whether an index can serve.
+        db.exec("SET enable_seqscan = off");
+        // EXPLAIN is not prepared by the server: the values go in as literals.
+        QString literal = sql;
+        for (const QVariant &p : params)
+            literal.replace(literal.indexOf('?'), 1, "'" + p.toString() + "'");
+        QSqlQuery q = db.exec("EXPLAIN " + literal);
+        while (q.next())
+            plan += q.value(0).toString() + "\n";
+    } else {
+        QSqlQuery q = db.exec("EXPLAIN QUERY PLAN " + sql, params);
+        while (q.next())
+            plan += q.value(3).toString() + "\n";
+    }
+    QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

@@ -46,6 +46,12 @@ inline QSqlRecord row(TestEnv &env, const QString &table, const QString &where, 
     return r.isEmpty() ? QSqlRecord() : r.first();
 }
 
+// The first row in entry order (an empty record for an empty table).
+inline QSqlRecord firstRow(TestEnv &env, const QString &table)
+{
+    return row(env, table, QStringLiteral("\"Num\" = (SELECT min(\"Num\") FROM \"%1\")").arg(table), {});
+}
+
 // The toolbar button of a list window by its caption.
 inline void clickTool(QWidget *window, const QString &text)
 {

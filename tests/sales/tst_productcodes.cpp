@@ -1,6 +1,7 @@
 // Product codes, in-house barcodes and the product entry's rules, on a real
-// database file.
+// database (the SQLite file, or a server schema).
 #include "SalesTestUtil.h"
+#include "data/ProductQueries.h"
 #include "sales/ProductCatalog.h"
 #include "sales/ProductEntry.h"
 
@@ -30,6 +31,8 @@ private slots:
     void codeKeptWhenSupplierChanges();
     void scannedProductGetsCodeOnSaveAndKeepsPrintFlagFalse();
     void badNumberIsRefusedWithItsMessage();
+    void generatedCodeTakenMeanwhileIsRefused();
+    void barcodeLookup_data();
     void barcodeLookup();
     void searchMatchesTheTextLiterally_data();
     void searchMatchesTheTextLiterally();
@@ -285,18 +288,66 @@ void TstProductCodes::badNumberIsRefusedWithItsMessage()
     // Corrected, the same entry saves with the code it would have had.
     e.setValue(QStringLiteral("Jaego"), 10);
     QVERIFY(e.save().ok());
-    QCOMPARE(row(env, QStringLiteral("Sangpum"), QStringLiteral("1"), {}).value("SangCode").toString(),
+    QCOMPARE(firstRow(env, QStringLiteral("Sangpum")).value("SangCode").toString(),
              QStringLiteral("000100001"));
+}
+
+// Two entries open at once (two counters, or one after the other on one):
+// the code the first generated is refused once the other saved it, and a
+// new "자동생성" gives the next one.
+void TstProductCodes::generatedCodeTakenMeanwhileIsRefused()
+{
+    TestEnv env;
+    ProductEntry first(env.db(), Mode::Add), second(env.db(), Mode::Add);
+    for (ProductEntry *e : {&first, &second}) {
+        e->setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
+        QVERIFY(e->generateBarcode().ok());
+        QCOMPARE(e->pendingCode(), QStringLiteral("000100001"));
+    }
+    QVERIFY(second.save().ok());
+    const Outcome o = first.save();
+    QCOMPARE(o.kind, Outcome::Kind::Refused);
+    QVERIFY2(o.message.contains(QStringLiteral("000100001")) && o.message.contains(QStringLiteral("자동생성")),
+             qPrintable(o.message));
+    QCOMPARE(first.num(), 0);
+    QCOMPARE(count(env, QStringLiteral("Sangpum")), 1);
+
+    QVERIFY(first.generateBarcode().ok());
+    QCOMPARE(first.pendingCode(), QStringLiteral("000100002"));
+    QVERIFY(first.save().ok());
+    QCOMPARE(row(env, QStringLiteral("Sangpum"), QStringLiteral("\"Num\" = ?"), {first.num()}).value("BarCode").toString(),
+             ProductCatalog::inHouseBarcode(QStringLiteral("000100002")));
+}
+
+void TstProductCodes::barcodeLookup_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("as stored") << "8801234567890" << "000100001" << true;
+    QTest::newRow("a digit short") << "880123456789" << "00010000" << false;
+    // Imported barcodes and codes may carry letters; a scanner or the
+    // keyboard may give them in the other case.
+    QTest::newRow("letters in the other case") << "abc-1234-x" << "a00100001" << true;
+    QTest::newRow("letters as stored") << "ABC-1234-X" << "A00100001" << true;
+    QTest::newRow("blank added") << "ABC-1234-X " << "A00100001 " << false;
 }
 
 void TstProductCodes::barcodeLookup()
 {
+    QFETCH(QString, barcode);
+    QFETCH(QString, code);
+    QFETCH(bool, found);
     TestEnv env;
-    const qint64 num = addProduct(env, QStringLiteral("000100001"), QStringLiteral("8801234567890"), QStringLiteral("볼펜"));
+    addProduct(env, QStringLiteral("000100009"), QStringLiteral("8800001000090"), QStringLiteral("다른 상품"));
+    const qint64 plain = addProduct(env, QStringLiteral("000100001"), QStringLiteral("8801234567890"), QStringLiteral("볼펜"));
+    const qint64 lettered = addProduct(env, QStringLiteral("A00100001"), QStringLiteral("ABC-1234-X"), QStringLiteral("수입 볼펜"));
+    // A later row with the same barcode: the first one is found.
+    addProduct(env, QStringLiteral("A00100002"), QStringLiteral("abc-1234-x"), QStringLiteral("중복"));
+    const qint64 expected = !found ? 0 : barcode.startsWith(QLatin1String("880")) ? plain : lettered;
     ProductCatalog c(env.db());
-    QCOMPARE(c.findBarcode(QStringLiteral("8801234567890")), num);
-    QCOMPARE(c.findBarcode(QStringLiteral("880123456789")), 0);
-    QCOMPARE(c.findCode(QStringLiteral("000100001")), num);
+    QCOMPARE(c.findBarcode(barcode), expected);
+    QCOMPARE(c.findCode(code), expected);
 }
 
 void TstProductCodes::searchMatchesTheTextLiterally_data()
@@ -307,6 +358,8 @@ void TstProductCodes::searchMatchesTheTextLiterally_data()
     QTest::newRow("percent sign") << "%" << QStringList{"50% 할인 세트"};
     QTest::newRow("underscore") << "_" << QStringList{"물_티슈"};
     QTest::newRow("quote") << "'" << QStringList{"Kid's 양말"};
+    QTest::newRow("backslash") << "\\" << QStringList{"A\\B 파일"};
+    QTest::newRow("Latin letters in the other case") << "KID" << QStringList{"Kid's 양말"};
     QTest::newRow("nothing matches") << "없는상품" << QStringList();
 }
 
@@ -317,13 +370,16 @@ void TstProductCodes::searchMatchesTheTextLiterally()
     TestEnv env;
     int n = 0;
     for (const QString &name : {QStringLiteral("50% 할인 세트"), QStringLiteral("물_티슈"), QStringLiteral("물티슈"),
-                                QStringLiteral("Kid's 양말")}) {
+                                QStringLiteral("Kid's 양말"), QStringLiteral("A\\B 파일")}) {
         ++n;
         addProduct(env, QStringLiteral("00010000%1").arg(n), QStringLiteral("B%1").arg(n), name);
     }
+    QueryModel model(env.db());
+    ProductQueries(env.db()).openNameSearch(model, text);
+    model.fetchAllRows();
     QStringList found;
-    for (const QSqlRecord &r : env.db().records(ProductCatalog::searchSql(), ProductCatalog::searchParams(text)))
-        found << r.value("SangName").toString();
+    for (int r = 0; r < model.rowCount(); ++r)
+        found << model.value(r, "SangName").toString();
     QCOMPARE(found, names);
 }
 

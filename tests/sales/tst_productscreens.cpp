@@ -273,7 +273,7 @@ void TstProductScreens::insertAddsWithPickerAndGeneratedBarcode()
     QCOMPARE(env.prompt()->shown.size(), 2);
     QCOMPARE(focusAfterPick, QStringLiteral("edtBarCode"));
     QCOMPARE(focusAfterGenerate, QStringLiteral("edtSangName"));
-    const QSqlRecord r = row(env, "Sangpum", "1", {});
+    const QSqlRecord r = firstRow(env, "Sangpum");
     QCOMPARE(r.value("ComCode").toString(), QStringLiteral("0001"));
     QCOMPARE(r.value("SangCode").toString(), QStringLiteral("000100001"));
     QCOMPARE(r.value("BarCode").toString(), QStringLiteral("8800001000014"));
@@ -325,7 +325,7 @@ void TstProductScreens::cancelAfterGeneratingLeavesNoRow()
         return int(QDialog::Accepted);
     });
     clickTool(&w, "추가");
-    QCOMPARE(row(env, "Sangpum", "1", {}).value("SangCode").toString(), QStringLiteral("000100001"));
+    QCOMPARE(firstRow(env, "Sangpum").value("SangCode").toString(), QStringLiteral("000100001"));
 }
 
 void TstProductScreens::deleteAsks_data()

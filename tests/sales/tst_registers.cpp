@@ -1,7 +1,12 @@
 // The supplier and gift registers: codes, entry dialogs, delete questions
 // and the grid keys each register answers.
 #include "SalesTestUtil.h"
+#include "data/Alias.h"
+#include "data/ProductQueries.h"
+#include "data/RegisterQueries.h"
+#include "data/RowEditor.h"
 #include "sales/GiftRegister.h"
+#include "sales/ProductEntry.h"
 #include "sales/SupplierRegister.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmCompanyInput.h"
@@ -11,6 +16,7 @@
 #include "sales/TFrmSaunpum.h"
 #include "sales/TFrmSaunpumInput.h"
 #include "users/PasswordHash.h"
+#include "support/TestServer.h"
 #include "users/Session.h"
 #include "widgets/MoneyEdit.h"
 
@@ -67,6 +73,8 @@ private slots:
     void giftCode_data();
     void giftCode();
     void giftCodeReusedAfterDeletingTheGreatest();
+    void codesHandedOutUnderTheirLock_data();
+    void codesHandedOutUnderTheirLock();
     void supplierEntryOnTwoPages();
     void supplierEntryCancelledOrRefusedWritesNothing();
     void deleteQuestions_data();
@@ -85,6 +93,8 @@ void TstRegisters::supplierCode_data()
     QTest::newRow("after 0001 and 0003") << QStringList{"0001", "0003"} << "0004";
     QTest::newRow("code order, not entry order") << QStringList{"0007", "0002"} << "0008";
     QTest::newRow("four digits") << QStringList{"0099"} << "0100";
+    // "" is a supplier without a code: it sorts first, on a server too.
+    QTest::newRow("a supplier without a code") << QStringList{"0003", ""} << "0004";
 }
 
 void TstRegisters::supplierCode()
@@ -92,8 +102,12 @@ void TstRegisters::supplierCode()
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
     TestEnv env;
-    for (const QString &c : existing)
-        addSupplier(env, c, QStringLiteral("상호 ") + c);
+    for (const QString &c : existing) {
+        if (c.isEmpty())
+            env.db().insert("Company", {{"Sangho", "코드 없음"}});
+        else
+            addSupplier(env, c, QStringLiteral("상호 ") + c);
+    }
     QCOMPARE(SupplierRegister(env.db()).nextCode(), expected);
 
     // Through the register the new supplier gets it.
@@ -108,6 +122,12 @@ void TstRegisters::supplierCode()
     QCOMPARE(w.order(), QStringLiteral("ICode"));
     QCOMPARE(w.currentValue("Code").toString(), expected);
     QCOMPARE(w.grid()->currentRow(), existing.size()); // last in code order
+
+    // An entry opened with the same code saves after it: the code is taken
+    // again when the row is written.
+    RowEditor late = RowEditor::forInsert("Company", {{"Code", expected}, {"Sangho", "늦은 거래처"}});
+    QVERIFY(SupplierRegister(env.db()).save(late).ok());
+    QCOMPARE(late.text("Code"), QStringLiteral("%1").arg(expected.toInt() + 1, 4, 10, QLatin1Char('0')));
 }
 
 void TstRegisters::supplierCodeThatIsNotANumberStopsTheAdd()
@@ -129,6 +149,7 @@ void TstRegisters::giftCode_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("first gift") << QStringList() << "000001";
     QTest::newRow("greatest plus one") << QStringList{"000005", "000002"} << "000006";
+    QTest::newRow("a gift without a code") << QStringList{"000004", ""} << "000005";
 }
 
 void TstRegisters::giftCode()
@@ -137,8 +158,17 @@ void TstRegisters::giftCode()
     QFETCH(QString, expected);
     TestEnv env;
     for (const QString &c : existing)
-        env.db().insert("Saunpum", {{"SaunCode", c}, {"SaunName", "사은품"}, {"Point", 1000}});
-    QCOMPARE(GiftRegister(env.db()).nextCode(), expected);
+        env.db().insert("Saunpum", {{"SaunCode", c.isEmpty() ? QVariant() : QVariant(c)}, {"SaunName", "사은품"}, {"Point", 1000}});
+    GiftRegister gifts(env.db());
+    QCOMPARE(gifts.nextCode(), expected);
+
+    // Two entries opened showing the same code: each takes its own when saved.
+    RowEditor first = RowEditor::forInsert("Saunpum", {{"SaunCode", expected}, {"SaunName", "우산"}});
+    RowEditor second = RowEditor::forInsert("Saunpum", {{"SaunCode", expected}, {"SaunName", "수건"}});
+    QVERIFY(gifts.save(first).ok());
+    QVERIFY(gifts.save(second).ok());
+    QCOMPARE(first.text("SaunCode"), expected);
+    QCOMPARE(second.text("SaunCode"), QStringLiteral("%1").arg(expected.toInt() + 1, 6, 10, QLatin1Char('0')));
 }
 
 void TstRegisters::giftCodeReusedAfterDeletingTheGreatest()
@@ -160,6 +190,47 @@ void TstRegisters::giftCodeReusedAfterDeletingTheGreatest()
     addGiftThroughScreen(env, w, "수건", "2000", &code);
     QCOMPARE(code, QStringLiteral("000003"));
     QCOMPARE(row(env, "Saunpum", "\"SaunName\" = ?", {"우산"}).value("Point").toDouble(), 5000.0);
+}
+
+// On a server, a code is handed out under its lock: while another counter
+// holds it, the save waits (here: gives up after a moment) instead of
+// taking the same code, and writes nothing.
+void TstRegisters::codesHandedOutUnderTheirLock_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("product codes") << "Sangpum" << ProductQueries::codeNumbering();
+    QTest::newRow("supplier codes") << "Company" << RegisterQueries::supplierCodeNumbering();
+    QTest::newRow("gift codes") << "Saunpum" << RegisterQueries::giftCodeNumbering();
+}
+
+void TstRegisters::codesHandedOutUnderTheirLock()
+{
+    QFETCH(QString, reg);
+    QFETCH(QString, kind);
+    if (!TestServer::active())
+        QSKIP("one program per data folder on SQLite: its write lock is enough");
+    TestEnv env;
+    Database otherCounter(QStringLiteral("OtherCounter"));
+    otherCounter.open(AliasSource(QStringLiteral("Tamvo")));
+    auto save = [&]() -> Outcome {
+        if (reg == "Sangpum") {
+            ProductEntry e(env.db(), ProductEntry::Mode::RegisterScanned, 0, QStringLiteral("8801234567890"));
+            e.setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
+            return e.save();
+        }
+        RowEditor r = RowEditor::forInsert(reg, {{reg == "Company" ? "Sangho" : "SaunName", "새 항목"}});
+        return reg == "Company" ? SupplierRegister(env.db()).save(r) : GiftRegister(env.db()).save(r);
+    };
+    env.db().exec(QStringLiteral("SET lock_timeout = '300ms'"));
+    {
+        Transaction held(otherCounter);
+        held.lockNumbering(kind);
+        QCOMPARE(save().kind, Outcome::Kind::Failed);
+        QCOMPARE(count(env, reg), 0);
+    }
+    QVERIFY(save().ok());
+    QCOMPARE(count(env, reg), 1);
 }
 
 void TstRegisters::supplierEntryOnTwoPages()

@@ -1,0 +1,225 @@
+#include "CustomerQueries.h"
+#include "Database.h"
+#include "QueryModel.h"
+#include "TableDefs.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kGono = QStringLiteral("Gono");
+
+const TableDef &gomast()
+{
+    static const TableDef *t = FindTable(QStringLiteral("Gomast"));
+    return *t;
+}
+} // namespace
+
+QString CustomerQueries::selectList(const QStringList &fields) const
+{
+    // Only fields of the table reach the statement.
+    QStringList cols;
+    for (const QString &f : fields) {
+        const FieldDef *def = gomast().field(f);
+        if (!def)
+            throw DbError(QStringLiteral("'%1' 자료에 '%2' 항목이 없습니다.").arg(gomast().fileName, f));
+        cols << QLatin1Char('"') + def->name + QLatin1Char('"');
+    }
+    return cols.join(QStringLiteral(", "));
+}
+
+QList<CustomerQueries::Row> CustomerQueries::rows(const QString &sql, const QVariantList &params, int columns)
+{
+    QList<Row> out;
+    QSqlQuery q = m_db.exec(sql, params);
+    while (q.next()) {
+        Row r(columns);
+        for (int i = 0; i < columns; ++i)
+            r[i] = q.value(i);
+        out.append(r);
+    }
+    return out;
+}
+
+// --- the customer list ---
+
+// The list order is the number index's order with the entry order breaking
+// ties, so a page is cut from the index and only its own rows are read.
+namespace {
+QString listOrder(const Dialect &d, bool descending)
+{
+    return d.orderTerm(d.ci(kGono), descending) + (descending ? QStringLiteral(", \"Num\" DESC") : QStringLiteral(", \"Num\""));
+}
+} // namespace
+
+int CustomerQueries::customerCount()
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\"")).toInt();
+}
+
+QList<CustomerQueries::Row> CustomerQueries::listPage(const QStringList &fields, int offset, int limit)
+{
+    return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" ORDER BY %2 LIMIT ? OFFSET ?")
+                    .arg(selectList(fields), listOrder(m_db.dialect(), false)),
+                {limit, offset}, int(fields.size()));
+}
+
+QList<CustomerQueries::Row> CustomerQueries::listBefore(const QStringList &fields, const QString &gono, int limit)
+{
+    const Dialect &d = m_db.dialect();
+    const QString cols = selectList(fields);
+    QList<Row> out = rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 < %3 ORDER BY %4 LIMIT ?")
+                              .arg(cols, d.ci(kGono), d.ciParam(), listOrder(d, true)),
+                          {gono, limit}, int(fields.size()));
+    if (out.size() < limit)
+        out += rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" IS NULL ORDER BY \"Num\" DESC LIMIT ?").arg(cols),
+                    {limit - int(out.size())}, int(fields.size()));
+    return out;
+}
+
+QList<CustomerQueries::Row> CustomerQueries::listFrom(const QStringList &fields, const QString &gono, int limit)
+{
+    const Dialect &d = m_db.dialect();
+    return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 >= %3 ORDER BY %4 LIMIT ?")
+                    .arg(selectList(fields), d.ci(kGono), d.ciParam(), listOrder(d, false)),
+                {gono, limit}, int(fields.size()));
+}
+
+int CustomerQueries::countBefore(const QString &gono)
+{
+    const Dialect &d = m_db.dialect();
+    return m_db
+        .scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" IS NULL) + "
+                               "(SELECT count(*) FROM \"Gomast\" WHERE %1 < %2)")
+                    .arg(d.ci(kGono), d.ciParam()),
+                {gono})
+        .toInt();
+}
+
+int CustomerQueries::countFrom(const QString &gono)
+{
+    const Dialect &d = m_db.dialect();
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\" WHERE %1 >= %2").arg(d.ci(kGono), d.ciParam()), {gono})
+        .toInt();
+}
+
+// --- numbers and names ---
+
+bool CustomerQueries::numberExists(const QString &gono)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE %1 LIMIT 1").arg(m_db.dialect().ciEquals(kGono)), {gono})
+        .isValid();
+}
+
+bool CustomerQueries::nameExists(const QString &name)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT 1 FROM \"Gomast\" WHERE %1 LIMIT 1").arg(m_db.dialect().ciEquals(QStringLiteral("gName"))),
+                {name})
+        .isValid();
+}
+
+std::optional<QString> CustomerQueries::lastNumber()
+{
+    const QList<QSqlRecord> last = m_db.records(
+        QStringLiteral("SELECT \"Gono\" FROM \"Gomast\" ORDER BY %1 LIMIT 1").arg(listOrder(m_db.dialect(), true)));
+    if (last.isEmpty())
+        return std::nullopt;
+    return last.first().value(0).toString();
+}
+
+void CustomerQueries::renumber(qint64 key, const QString &from, const QString &to)
+{
+    const QVariantMap v{{kGono, to}};
+    const QString where = m_db.dialect().ciEquals(kGono);
+    for (const char *table : {"Pay", "Sales", "Yeyak"})
+        m_db.update(QString::fromLatin1(table), v, where, {from});
+    m_db.update(QStringLiteral("Gomast"), v, QStringLiteral("\"Num\" = ?"), {key});
+}
+
+// --- search ---
+
+QString CustomerQueries::containsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+void CustomerQueries::openContaining(QueryModel &result, const QString &field, const QString &text)
+{
+    static const QStringList searchable{QStringLiteral("Tel1"), QStringLiteral("HandPhone"), QStringLiteral("gName")};
+    QString column;
+    for (const QString &f : searchable)
+        if (f.compare(field, Qt::CaseInsensitive) == 0)
+            column = f;
+    if (column.isEmpty())
+        throw DbError(QStringLiteral("'%1' 항목으로는 고객을 찾을 수 없습니다.").arg(field));
+    result.open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\", \"Tel2\" FROM \"Gomast\" "
+                               "WHERE %1 ORDER BY \"Num\"")
+                    .arg(m_db.dialect().ciLike(column)),
+                {containsPattern(text)});
+}
+
+QStringList CustomerQueries::staffNames()
+{
+    QStringList names;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"dName\" FROM \"Damdang\" ORDER BY \"Num\""));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// --- the yearly roll-over ---
+
+std::vector<CustomerQueries::EnteredDates> CustomerQueries::enteredDates()
+{
+    std::vector<EnteredDates> out;
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT \"Num\", \"BirthDay\", \"BEm\", \"MarryDay\", \"MEm\" FROM \"Gomast\" ORDER BY \"Num\""));
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       q.value(4).toString()});
+    return out;
+}
+
+// The same two statements for every customer, prepared once: preparing one
+// per row costs more than the rule itself.
+struct CustomerQueries::YearlyDatesWriter::Statements
+{
+    QSqlQuery withAge;
+    QSqlQuery datesOnly;
+};
+
+CustomerQueries::YearlyDatesWriter::YearlyDatesWriter(Database &db)
+    : m_st(new Statements{
+        db.prepared(QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=?, \"Nai\"=? WHERE \"Num\"=?")),
+        db.prepared(QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=? WHERE \"Num\"=?"))})
+{
+}
+
+CustomerQueries::YearlyDatesWriter::~YearlyDatesWriter() = default;
+
+void CustomerQueries::YearlyDatesWriter::write(qint64 num, const QString &yBirthDay, const QString &yMarryDay,
+                                               std::optional<int> nai)
+{
+    QVariantMap values{{QStringLiteral("YbirthDay"), yBirthDay}, {QStringLiteral("YMarryDay"), yMarryDay}};
+    if (nai)
+        values.insert(QStringLiteral("Nai"), *nai);
+    values = Database::checkValues(gomast(), values);
+    QSqlQuery &q = nai ? m_st->withAge : m_st->datesOnly;
+    int i = 0;
+    q.bindValue(i++, values.value(QStringLiteral("YbirthDay")));
+    q.bindValue(i++, values.value(QStringLiteral("YMarryDay")));
+    if (nai)
+        q.bindValue(i++, values.value(QStringLiteral("Nai")));
+    q.bindValue(i, num);
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Database;
+class QueryModel;
+
+// What the customer screens and rules read from and write to the customer
+// table (Gomast), and what a renumbering carries into Pay, Sales and Yeyak.
+// Customer numbers compare without regard to letter case and sort with
+// the rows without a number first, on both engines, so every list, count
+// and lookup here agrees with the number index.
+class CustomerQueries
+{
+public:
+    explicit CustomerQueries(Database &db) : m_db(db) {}
+
+    using Row = QVariantList; // values of the fields asked for, in that order
+
+    // --- the customer list in number order (ties in entry order) ---
+    int customerCount();
+    // `limit` rows from position `offset`.
+    QList<Row> listPage(const QStringList &fields, int offset, int limit);
+    // Up to `limit` rows just before the first customer numbered `gono`,
+    // nearest first: lower numbers going down, then the rows without one.
+    QList<Row> listBefore(const QStringList &fields, const QString &gono, int limit);
+    // Up to `limit` rows from the first customer numbered `gono` on.
+    QList<Row> listFrom(const QStringList &fields, const QString &gono, int limit);
+    // Customers before `gono` in the list (the rows without a number too),
+    // and customers from `gono` to the end.
+    int countBefore(const QString &gono);
+    int countFrom(const QString &gono);
+
+    // --- numbers and names ---
+    bool numberExists(const QString &gono);
+    bool nameExists(const QString &name); // the whole name
+    // The last number in list order; nothing for an empty table.
+    std::optional<QString> lastNumber();
+    // Gives the customer row `key` the number `to` and moves the rows of Pay,
+    // Sales and Yeyak numbered `from` along. Call inside a transaction.
+    void renumber(qint64 key, const QString &from, const QString &to);
+
+    // --- search ---
+    // Gono, gName, Tel1, HandPhone, Tel2 of every customer whose `field`
+    // (Tel1, HandPhone or gName) holds the text, in entry order. % _ and \
+    // in the text match themselves.
+    void openContaining(QueryModel &result, const QString &field, const QString &text);
+    // LIKE pattern for "holds the text" with the dialect's '\' escape.
+    static QString containsPattern(const QString &text);
+
+    // dName of every staff member in the order entered (the staff lists of
+    // the customer screens).
+    QStringList staffNames();
+
+    // --- the yearly roll-over ---
+    struct EnteredDates
+    {
+        qint64 num;
+        QString birthDay, bEm, marryDay, mEm;
+    };
+    // Every customer's dates as entered, in table order.
+    std::vector<EnteredDates> enteredDates();
+
+    // Writes this year's dates (and the age, when given) row after row
+    // with statements prepared once. Values are checked like every write.
+    class YearlyDatesWriter
+    {
+    public:
+        explicit YearlyDatesWriter(Database &db);
+        ~YearlyDatesWriter();
+        YearlyDatesWriter(const YearlyDatesWriter &) = delete;
+        YearlyDatesWriter &operator=(const YearlyDatesWriter &) = delete;
+        // Throws DbError.
+        void write(qint64 num, const QString &yBirthDay, const QString &yMarryDay, std::optional<int> nai);
+
+    private:
+        struct Statements;
+        std::unique_ptr<Statements> m_st;
+    };
+
+private:
+    QString selectList(const QStringList &fields) const;
+    QList<Row> rows(const QString &sql, const QVariantList &params, int columns);
+
+    Database &m_db;
+};

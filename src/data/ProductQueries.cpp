@@ -1,0 +1,54 @@
+#include "ProductQueries.h"
+#include "Database.h"
+#include "QueryModel.h"
+
+QString ProductQueries::greatestSerial()
+{
+    return m_db.scalar(QStringLiteral("SELECT MAX(substr(\"SangCode\", 5, 5)) FROM \"Sangpum\"")).toString();
+}
+
+QString ProductQueries::codeWithSerial(const QString &serial)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT \"SangCode\" FROM \"Sangpum\" WHERE substr(\"SangCode\", 5, 5) = ? "
+                               "ORDER BY \"Num\" LIMIT 1"),
+                {serial})
+        .toString();
+}
+
+qint64 ProductQueries::findByBarcode(const QString &barcode)
+{
+    const Dialect &d = m_db.dialect();
+    return m_db
+        .scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\" LIMIT 1")
+                    .arg(d.ciEquals(QStringLiteral("BarCode"))),
+                {barcode})
+        .toLongLong();
+}
+
+qint64 ProductQueries::findByCode(const QString &code)
+{
+    const Dialect &d = m_db.dialect();
+    return m_db
+        .scalar(QStringLiteral("SELECT \"Num\" FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\" LIMIT 1")
+                    .arg(d.ciEquals(QStringLiteral("SangCode"))),
+                {code})
+        .toLongLong();
+}
+
+void ProductQueries::openNameSearch(QueryModel &model, const QString &text)
+{
+    model.setTable(QStringLiteral("Sangpum"));
+    model.open(QStringLiteral("SELECT * FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\"")
+                   .arg(m_db.dialect().ciLike(QStringLiteral("SangName"))),
+               {containsPattern(text)});
+}
+
+QString ProductQueries::containsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}

@@ -1,0 +1,35 @@
+#include "StaffQueries.h"
+#include "Database.h"
+
+int StaffQueries::count()
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Damdang\"")).toInt();
+}
+
+QStringList StaffQueries::names()
+{
+    QStringList r;
+    for (const QSqlRecord &rec : m_db.records(QStringLiteral("SELECT \"dName\" FROM \"Damdang\" ORDER BY \"Num\"")))
+        r << rec.value(0).toString();
+    return r;
+}
+
+std::optional<StaffQueries::Login> StaffQueries::staffForLogin(const QString &name)
+{
+    const QList<QSqlRecord> rows = m_db.records(
+        QStringLiteral("SELECT \"Num\", \"Passwd\", \"Level\" FROM \"Damdang\" WHERE %1 ORDER BY \"Num\" LIMIT 1")
+            .arg(m_db.dialect().ciEquals(QStringLiteral("dName"))),
+        {name});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Login{rows.first().value(0).toLongLong(), rows.first().value(1).toString(), rows.first().value(2).toString()};
+}
+
+QSqlRecord StaffQueries::entryRow(qint64 num)
+{
+    const QList<QSqlRecord> rows = m_db.records(
+        QStringLiteral("SELECT \"Num\", \"dName\", \"Level\", \"BirthDay\", \"Em\", \"YBirthDay\", \"Tel1\", \"Tel2\", "
+                       "\"handphone\" FROM \"Damdang\" WHERE \"Num\" = ?"),
+        {num});
+    return rows.isEmpty() ? QSqlRecord() : rows.first();
+}
