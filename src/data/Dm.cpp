@@ -57,7 +57,15 @@ bool TDm::OpenTables()
             if (m == DbPay || m == DbYeyak)
                 continue; // follow the current customer
             const TableDef *def = FindTable(QString::fromUtf8(t.table));
-            m->open(QStringLiteral("SELECT * FROM \"%1\" ").arg(def->name) + m_db.dialect().orderByIndex(*def, QString()));
+            const QString sql = QStringLiteral("SELECT * FROM \"%1\" ").arg(def->name) + m_db.dialect().orderByIndex(*def, QString());
+            // The server hands over whole results: views of the tables that
+            // grow with the years read on first use there.
+            static const QStringList growing{QStringLiteral("Gomast"), QStringLiteral("Sangpum"), QStringLiteral("Sales"),
+                                             QStringLiteral("Account"), QStringLiteral("SangInOut"), QStringLiteral("Scedule")};
+            if (m_db.isServer() && growing.contains(def->name))
+                m->arm(sql);
+            else
+                m->open(sql);
         }
         openDetails();
     } catch (const DbError &e) {

@@ -28,11 +28,35 @@ void QueryModel::open(const QString &sqlText, const QVariantList &params)
     m_params = params;
     setQuery(std::move(q));
     m_active = true;
+    m_armed = false;
+}
+
+void QueryModel::arm(const QString &sqlText, const QVariantList &params)
+{
+    if (!m_db.isOpen())
+        throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
+    m_db.prepared(sqlText, params); // refuses a statement the engine cannot run
+    if (m_active)
+        clear();
+    m_sql = sqlText;
+    m_params = params;
+    m_active = true;
+    m_armed = true;
+}
+
+void QueryModel::ensureOpen()
+{
+    if (m_armed)
+        open(m_sql, m_params);
 }
 
 void QueryModel::reopen()
 {
-    if (!m_sql.isEmpty())
+    if (m_sql.isEmpty())
+        return;
+    if (m_armed)
+        arm(m_sql, m_params);
+    else
         open(m_sql, m_params);
 }
 
@@ -42,8 +66,10 @@ void QueryModel::closeQuery()
     // is nothing left to release.
     if (!m_active)
         return;
-    clear();
+    if (!m_armed)
+        clear();
     m_active = false;
+    m_armed = false;
 }
 
 int QueryModel::columnOf(const QString &field) const

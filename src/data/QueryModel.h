@@ -17,7 +17,13 @@ public:
     void setTable(const QString &table); // empty: query-slot formatting
     // Runs the statement with bound parameters. Throws DbError.
     void open(const QString &sql, const QVariantList &params = {});
-    void reopen();   // same statement again (after a write)
+    // Checks the statement (prepares it) but reads nothing until ensureOpen():
+    // on a server a whole-table view would otherwise carry every row across
+    // at once. Throws DbError.
+    void arm(const QString &sql, const QVariantList &params = {});
+    void ensureOpen();  // runs an armed statement; nothing when already read
+    bool isArmed() const { return m_armed; }
+    void reopen();   // same statement again (after a write); an armed view stays armed
     void closeQuery();
     bool isActive() const { return m_active; }
     QString sqlText() const { return m_sql; }
@@ -34,4 +40,5 @@ private:
     QString m_sql;
     QVariantList m_params;
     bool m_active = false;
+    bool m_armed = false;
 };

@@ -381,6 +381,7 @@ void TstStorage::closingTwiceAndReopening()
     dm->CloseTables();
     QVERIFY(dm->OpenTables());
     QVERIFY(dm->DbGomast->isActive());
+    dm->DbGomast->ensureOpen();
     QCOMPARE(dm->DbGomast->rowCount(), 1);
     QVERIFY(dm->setCurrentGono("00001"));
     QCOMPARE(dm->currentCustomer().value("gName").toString(), QString("가"));
