@@ -539,7 +539,9 @@ void TstProductScreens::registerBarcodeForOtherScreens()
         return int(QDialog::Accepted);
     });
     QVERIFY(TFrmSangpumInput::registerBarcode(nullptr, "8809876543210"));
-    QCOMPARE(env.dm()->DbSangpum->rowCount(), 1); // the shared view was re-read
+    // The shared view was re-read (on a server it reads on first use).
+    env.dm()->DbSangpum->ensureOpen();
+    QCOMPARE(env.dm()->DbSangpum->rowCount(), 1);
     env.prompt()->onDialog([](QDialog *) { return int(QDialog::Rejected); });
     QVERIFY(!TFrmSangpumInput::registerBarcode(nullptr, "8800000000000"));
     QCOMPARE(count(env, "Sangpum"), 1);
