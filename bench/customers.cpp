@@ -110,7 +110,7 @@ int main(int argc, char **argv)
                     t.nsecsElapsed() / 1e9,
                     QFileInfo(Database::fileNameIn(AliasPath(QStringLiteral("Tamvo")))).size() / 1048576.0);
     }
-    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
     dm.updateSetup({{QStringLiteral("ReadEnd"), 6.0}});
 

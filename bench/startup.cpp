@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         t.start();
         CreateDB();
         const double createMs = t.nsecsElapsed() / 1e6;
-        auto *dm = new TDm(AliasPath("Tamvo"));
+        auto *dm = new TDm(AliasSource("Tamvo"));
         Dm = dm;
         const double dmMs = t.nsecsElapsed() / 1e6;
         auto *main = new TFrmMain;
