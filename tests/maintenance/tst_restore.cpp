@@ -307,7 +307,7 @@ private slots:
         const auto before = dataState(env);
         TFrmRestore form;
         env.prompt()->yes().onDialog(choose(bad));
-        form.btnOk()->click();
+        form.btnBrowse()->click();
 
         const auto &last = env.prompt()->shown.last();
         QCOMPARE(last.kind, QStringLiteral("error"));
@@ -325,7 +325,7 @@ private slots:
 
     // Choosing today's safety archive (left by an earlier restore today)
     // restores what it held; the new safety copy takes its name and the
-    // chosen one is moved aside, not lost.
+    // chosen one keeps its contents under its time-stamped name.
     void restoreTodaysSafetyArchive()
     {
         TestEnv env;
@@ -333,6 +333,7 @@ private slots:
         const ArchiveResult morning = ArchiveDataFolder(SafetyArchiveName(Clock::today()));
         QVERIFY(morning.ok);
         const QByteArray morningBytes = mnt::readFile(morning.archivePath);
+        const QDateTime morningMade = QFileInfo(morning.archivePath).lastModified();
         const QString morningRows = mnt::dumpTables(env.db());
         mnt::fillSample(env.db(), 2, 3, QStringLiteral("저녁"));
         const QString eveningRows = mnt::dumpTables(env.db());
@@ -346,7 +347,8 @@ private slots:
         QTemporaryDir tmp;
         QCOMPARE(mnt::dumpTables(dbOf(mnt::readZip(morning.archivePath, &ok), tmp)), eveningRows);
         QVERIFY(ok);
-        QCOMPARE(mnt::readFile(m_home.filePath(QStringLiteral("share/Trash/files/Auto_2004-03-07.zip"))), morningBytes);
+        const QString aside = QStringLiteral("Auto_2004-03-07_%1.zip").arg(morningMade.toString(QStringLiteral("HHmmss")));
+        QCOMPARE(mnt::readFile(QDir(BackupFolder()).filePath(aside)), morningBytes);
     }
 
     // Restored files the data module cannot open: the files of before are
