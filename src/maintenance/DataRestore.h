@@ -52,14 +52,24 @@ private:
     bool checkDatabase(const QString &path);
 
     // --- installing and putting back (DataRestoreInstall.cpp) ---
-    void rollBack();
+public:
+    // Called before each step of installFiles() and of a put-back with the
+    // step's name (see RestoreRecovery.h); a test stops a process there.
+    void setStepHook(std::function<void(const QString &step)> hook) { m_stepHook = std::move(hook); }
 
+private:
+    bool rollBack(); // false: the journal stays for the next start to finish
+    void step(const QString &name) const;
+
+    std::function<void(const QString &)> m_stepHook;
+    QStringList m_placing; // archive names in swap order, the database first
+    QStringList m_existed; // of those, the ones the data folder held before
     QString m_dataDir;
     ArchiveObserver m_observer;
     std::unique_ptr<QTemporaryDir> m_work;
     QStringList m_files;     // names unpacked into the work folder
     QStringList m_installed; // names now in the data folder from the archive
-    QStringList m_aside;     // names moved aside from the data folder
+    QStringList m_aside;     // journal files of the old database taken away with it
     QString m_error;
     bool m_putBack = false;
 };
