@@ -1,5 +1,6 @@
 #include "DataFolderLock.h"
 #include "common/Clock.h"
+#include "maintenance/RestoreRecovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ DataFolderLock::~DataFolderLock()
 
 QString DataFolderLock::lockName()
 {
-    return QStringLiteral(".tamvo-data.lock");
+    return DataFolderLockName();
 }
 
 QString DataFolderLock::ownerName()

@@ -72,6 +72,11 @@ QString shown(const QString &path)
 
 } // namespace
 
+QString DataFolderLockName()
+{
+    return QStringLiteral(".tamvo-data.lock");
+}
+
 QString RestoreJournal::fileName()
 {
     return QStringLiteral(".tamvo-restore.journal");
@@ -318,13 +323,17 @@ RestoreRecovery RecoverRestore(const QString &dataDir, const RestoreStepHook &ho
     const QString parent = QDir::cleanPath(QFileInfo(data).absolutePath());
     if (parent == data)
         return r;
-    // Beside it, another data folder of the same parent may be mid-swap.
+    // Beside it, another data folder of the same parent may be mid-swap, or
+    // unpacking an archive with no journal yet.
     QSet<QString> referenced;
     const QFileInfoList siblings = QDir(parent).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &s : siblings) {
         const QString path = QDir::cleanPath(s.absoluteFilePath());
-        if (path == data || RestoreJournal::isWorkFolderName(s.fileName())
-            || !QFileInfo::exists(RestoreJournal::pathIn(path)))
+        if (path == data || RestoreJournal::isWorkFolderName(s.fileName()))
+            continue;
+        if (QFileInfo::exists(QDir(path).filePath(DataFolderLockName())))
+            return r;
+        if (!QFileInfo::exists(RestoreJournal::pathIn(path)))
             continue;
         RestoreJournal other;
         if (other.read(path) != RestoreJournal::ReadResult::Ok)

@@ -66,8 +66,13 @@ struct RestoreRecovery
     bool mustStop() const { return outcome == Outcome::Failed || outcome == Outcome::Unreadable; }
 };
 
+// The lock file a running program keeps in its data folder.
+QString DataFolderLockName(); // ".tamvo-data.lock"
+
 // At start-up, before the data is opened and with the data folder locked:
 // finishes or undoes a swap left half-done, then removes the work folders
 // (".tamvo-restore-XXXXXX", beside or inside the data folder) that no
-// journal refers to. No other folder is ever touched.
+// journal refers to. Those beside it stay while another data folder of the
+// same parent is in use, as they might be that one's. No other folder is
+// ever touched.
 RestoreRecovery RecoverRestore(const QString &dataDir, const RestoreStepHook &hook = {});

@@ -193,6 +193,7 @@ private slots:
         QTest::newRow("file of that name") << "inside" << ".tamvo-restore-abcdef" << "file" << false;
         QTest::newRow("link of that name") << "inside" << ".tamvo-restore-abcdef" << "link" << false;
         QTest::newRow("needed by a sibling's journal") << "sibling" << ".tamvo-restore-s1b2c3" << "folder" << false;
+        QTest::newRow("beside a sibling in use") << "sibling in use" << ".tamvo-restore-u1b2c3" << "folder" << false;
     }
     void leftoverWorkFolders()
     {
@@ -215,15 +216,20 @@ private slots:
         } else {
             QVERIFY(QFile::link(elsewhere.path(), path));
         }
+        const QString other = program.filePath(QStringLiteral("Data2"));
         if (where == QLatin1String("sibling")) {
             // Another data folder of the same parent, mid-swap with that folder.
-            const QString other = program.filePath(QStringLiteral("Data2"));
             QDir().mkpath(other);
             RestoreJournal j;
             j.workDir = path;
             j.entries.append({QStringLiteral("Tamvo.sqlite"), true, false});
             QString why;
             QVERIFY2(j.write(other, &why), qPrintable(why));
+        } else if (where == QLatin1String("sibling in use")) {
+            // Another data folder of the same parent, its program running
+            // (perhaps unpacking into that very folder).
+            QDir().mkpath(other);
+            mnt::writeFile(QDir(other).filePath(DataFolderLockName()), "4242\ntamvo\nhere\n");
         }
         const RestoreRecovery r = RecoverRestore(data);
         QVERIFY(r.outcome == RestoreRecovery::Outcome::Nothing);
