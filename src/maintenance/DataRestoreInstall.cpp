@@ -93,7 +93,8 @@ bool DataRestore::installFiles(TDm *dm)
                     + (putBack ? kKept : kNotPutBack));
     }
     step(QStringLiteral("finish"));
-    RestoreJournal::remove(m_dataDir);
+    if (!RestoreJournal::remove(m_dataDir))
+        m_work->setAutoRemove(false); // the next start finds all done, not a folder gone
     m_installed = m_placing;
     step(QStringLiteral("done"));
     return true;
@@ -107,11 +108,14 @@ bool DataRestore::rollBack()
     const RestoreJournal journal =
         journalFor(RestoreJournal::Direction::Back, m_work->path(), m_aside, m_placing, m_existed);
     QString why;
-    const bool recorded = journal.write(m_dataDir, &why);
-    const bool ok = RunRestoreSwap(m_dataDir, journal, m_stepHook, &why) && recorded;
+    journal.write(m_dataDir, &why); // without it, still better to try than to stop half-way
+    const bool ok = RunRestoreSwap(m_dataDir, journal, m_stepHook, &why);
     if (ok) {
+        // Whichever journal is there (the forward one if this one could not
+        // be written) must not send the next start the other way.
         step(QStringLiteral("back finish"));
-        RestoreJournal::remove(m_dataDir);
+        if (!RestoreJournal::remove(m_dataDir))
+            m_work->setAutoRemove(false);
         step(QStringLiteral("back done"));
     } else {
         m_work->setAutoRemove(false); // the kept files must survive for the next start
