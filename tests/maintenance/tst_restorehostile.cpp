@@ -232,6 +232,7 @@ class TstRestoreHostile : public QObject
     {
         const QString rowsBefore = mnt::dumpTables(env.db());
         const auto before = dataState(env.dataDir());
+        const auto folderBefore = mnt::folderState(env.dataDir());
         {
             DataRestore r(env.dataDir());
             QVERIFY(!r.prepare(archive));
@@ -240,7 +241,7 @@ class TstRestoreHostile : public QObject
             for (const QString &m : mentions)
                 QVERIFY2(r.error().contains(m), qPrintable(m + QStringLiteral(" / ") + r.error()));
             QVERIFY(r.preparedFiles().isEmpty());
-            QCOMPARE(mnt::folderState(env.dataDir()), mnt::folderState(env.dataDir())); // readable
+            QCOMPARE(mnt::folderState(env.dataDir()), folderBefore);
             QCOMPARE(mnt::dumpTables(env.db()), rowsBefore);
         }
         // The work folder went with the restore object.
