@@ -278,6 +278,10 @@ bool IsStoredUncompressed(const QString &fileName)
 
 bool DataArchiver::isTransientFile(const QString &fileName, const QString &databaseName)
 {
+    // The program's own working files (folder lock, its owner note, a restore
+    // journal) belong to this running program, never to an archive.
+    if (fileName.startsWith(temporaryPrefix(), Qt::CaseInsensitive))
+        return true;
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         if (fileName.compare(databaseName + QLatin1String(suffix), Qt::CaseInsensitive) == 0)
             return true;

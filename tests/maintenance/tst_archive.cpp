@@ -95,12 +95,16 @@ private slots:
     }
 
     // A write the program has not committed is not in the archive, and the
-    // journal that goes with it stays out too.
+    // journal that goes with it stays out too, as do the folder lock and a
+    // restore journal.
     void snapshotIsLastCommittedState()
     {
         TestEnv env;
         mnt::fillSample(env.db(), 3, 10);
         const QString committed = mnt::dumpTables(env.db());
+        // The running program's own working files stay out as well.
+        mnt::writeFile(QDir(env.dataDir()).filePath(QStringLiteral(".tamvo-data.lock")), "4242\n");
+        mnt::writeFile(QDir(env.dataDir()).filePath(QStringLiteral(".TAMVO-restore.journal")), "x");
         ArchiveResult r;
         {
             Transaction tx(env.db());
