@@ -1,9 +1,13 @@
 // Start-up on a large data folder: 100,000 customers and 1,000,000
-// transactions. Prints the time from start to the data module being open
-// and to the login dialog being shown.
+// transactions. Prints the time from start to the data being ready (folder
+// lock, restore recovery, the checks for lost data, CreateDB), to the data
+// module being open and to the login dialog being shown.
 #include "app/Screens.h"
+#include "app/StartupData.h"
 #include "app/TFrmMain.h"
 #include "common/AppPaths.h"
+#include "common/IniFile.h"
+#include "common/IniKeys.h"
 #include "data/Alias.h"
 #include "data/CreateDB.h"
 #include "data/Dm.h"
@@ -67,11 +71,17 @@ int main(int argc, char **argv)
     generate(AliasPath("Tamvo"), 100000, 1000000);
     std::printf("generated 100,000 customers and 1,000,000 transactions in %.1f s\n", gen.elapsed() / 1000.0);
     ScriptedPrompt::install();
+    // As after any earlier start: the checks for lost data are armed.
+    TamvoIni(dir.path()).writeString(IniKeys::VerInfo, IniKeys::Ver, "1");
 
     for (int run = 1; run <= 3; ++run) {
         QElapsedTimer t;
         t.start();
-        CreateDB();
+        StartupData data(dir.path());
+        if (!data.prepare()) {
+            std::printf("start-up refused\n");
+            return 1;
+        }
         const double createMs = t.nsecsElapsed() / 1e6;
         auto *dm = new TDm(AliasSource("Tamvo"));
         Dm = dm;
@@ -82,7 +92,7 @@ int main(int argc, char **argv)
         login->show();
         app.processEvents();
         const double loginMs = t.nsecsElapsed() / 1e6;
-        std::printf("run %d: CreateDB %.1f ms, data module open %.1f ms, login dialog shown %.1f ms\n", run, createMs, dmMs,
+        std::printf("run %d: data ready %.1f ms, data module open %.1f ms, login dialog shown %.1f ms\n", run, createMs, dmMs,
                     loginMs);
         delete login;
         delete main;

@@ -1,12 +1,12 @@
 #include "Startup.h"
 #include "Screens.h"
+#include "StartupData.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
 #include "data/Alias.h"
-#include "data/CreateDB.h"
 #include "data/Dm.h"
 #include "users/Session.h"
 #include "users/TFrmLogIn.h"
@@ -28,13 +28,17 @@ int RunTamvo(QApplication &app)
     auto *splash = new TFrmSplash(programDir);
     splash->show();
     app.processEvents();
-
-    try {
-        CreateDB();
-    } catch (const DbError &e) {
+    auto hideSplash = [&splash] {
         delete splash;
-        Prompt::error(nullptr, e.message());
-        return 1;
+        splash = nullptr;
+    };
+
+    // The data folder stays locked until the data module has closed.
+    StartupData data(programDir);
+    data.setBeforePrompt(hideSplash);
+    if (!data.prepare()) {
+        hideSplash();
+        return data.exitCode();
     }
     TamvoIni(programDir).writeString(IniKeys::VerInfo, IniKeys::Ver, QStringLiteral("1"));
     QApplication::setApplicationDisplayName(QString());
@@ -42,11 +46,13 @@ int RunTamvo(QApplication &app)
 
     TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
+    if (!data.afterOpen(dm)) {
+        hideSplash();
+        return data.exitCode();
+    }
     TFrmMain main;
     RegisterScreens(&main);
-    delete splash;
-    if (!dm.lastOpenError().isEmpty())
-        Prompt::error(nullptr, dm.lastOpenError());
+    hideSplash();
 
     bool initialPassword = false;
     {

@@ -60,7 +60,19 @@ QString FromCp949(const QByteArray &b)
 
 int Cp949Length(const QString &s)
 {
-    return ToCp949(s).size();
+    // Most texts are Latin letters, digits and Hangul syllables, whose sizes
+    // are known (every syllable is two bytes in CP949): no converter needed.
+    int bytes = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u >= 0xAC00 && u <= 0xD7A3)
+            bytes += 2;
+        else
+            return ToCp949(s).size();
+    }
+    return bytes;
 }
 
 QString Cp949Cut(const QString &s, int maxBytes)

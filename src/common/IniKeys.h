@@ -12,5 +12,8 @@ inline const QString OtherTel = QStringLiteral("ttel");   // message screen's fu
 inline const QString MiniPrn = QStringLiteral("MiniPrn"); // receipt after a sale (bool, default false), key "0"
 inline const QString Sales = QStringLiteral("Sales");     // first field of sale entry (default 1), key "0"
 inline const QString GoFind = QStringLiteral("GoFind");   // last customer search condition (default 0), key "0"
+inline const QString Backup = QStringLiteral("Backup");   // backup archives (settings screen), key "Keep":
+inline const QString BackupKeep = QStringLiteral("Keep"); // how many of the newest archives stay
+inline constexpr int BackupKeepDefault = 30;
 inline const QString Key0 = QStringLiteral("0");
 } // namespace IniKeys

@@ -9,15 +9,56 @@
 #include <QUuid>
 #include <cmath>
 
-namespace {
-QString engineMessage(const QSqlError &e)
+QString Database::engineMessage(const QSqlError &e)
 {
     QString t = e.databaseText();
     if (t.isEmpty())
         t = e.text();
-    return QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(t);
+    // The SQLite result code; an extended code carries it in its low byte.
+    enum { Perm = 3, Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Corrupt = 11, Full = 13, CantOpen = 14,
+           Auth = 23, NotADb = 26 };
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric) & 0xff;
+    QString what = QStringLiteral("자료 처리 중 오류가 발생했습니다.");
+    switch (numeric ? code : -1) {
+    case Busy:
+    case Locked:
+        what = QStringLiteral("다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다.\r"
+                              "다른 컴퓨터나 다른 사용자의 프로그램이 이 자료를 열고 있다면 그 프로그램을 끝낸 뒤 다시 하세요.");
+        break;
+    case ReadOnly:
+        what = QStringLiteral("자료 파일이 읽기 전용이어서 저장하지 못했습니다.\r"
+                              "자료 폴더와 자료 파일에 쓰기 권한이 있는지 확인하세요.");
+        break;
+    case IoErr:
+        what = QStringLiteral("자료 파일을 읽거나 쓰는 중 디스크 오류가 생겼습니다.\r"
+                              "디스크나 공유 폴더의 연결을 확인한 뒤 프로그램을 다시 시작하세요.");
+        break;
+    case Corrupt:
+    case NotADb:
+        what = QStringLiteral("자료 파일이 손상되었습니다.\r"
+                              "자료관리의 자료 복구로 최근 백업 파일에서 자료를 되살리세요.");
+        break;
+    case Full:
+        what = QStringLiteral("디스크 공간이 모자라 저장하지 못했습니다.\r"
+                              "디스크의 빈 공간을 늘린 뒤 다시 하세요.");
+        break;
+    case CantOpen:
+        what = QStringLiteral("자료 파일을 열 수 없습니다.\r"
+                              "자료 폴더가 있는지, 공유 폴더라면 연결되어 있는지 확인하세요.");
+        break;
+    case Perm:
+    case Auth:
+        what = QStringLiteral("자료 파일에 접근할 권한이 없습니다.\r"
+                              "자료 폴더와 자료 파일의 권한을 확인하세요.");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1\r\r%2").arg(what, t);
 }
 
+namespace {
 QString label(const FieldDef &f)
 {
     return f.caption.isEmpty() ? f.name : f.caption.simplified();
@@ -63,7 +104,7 @@ void Database::openSqlite(const QString &file)
         const QSqlError e = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
-        throw DbError(engineMessage(e));
+        throw DbError(Database::engineMessage(e));
     }
     m_file = file;
     m_dialect = &Dialect::sqlite();
@@ -162,7 +203,7 @@ QSqlQuery Database::exec(const QString &sqlText, const QVariantList &params)
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec())
-        throw DbError(engineMessage(q.lastError()));
+        throw DbError(Database::engineMessage(q.lastError()));
     return q;
 }
 

@@ -4,6 +4,7 @@
 #include "TableDefs.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -50,6 +51,10 @@ public:
     // Throws DbError with a Korean message for an unknown field, an over-long
     // text or a value that is not a number in a numeric field.
     static QVariantMap checkValues(const TableDef &table, const QVariantMap &values);
+
+    // A Korean sentence saying what happened and what to do, then the
+    // engine's own text.
+    static QString engineMessage(const QSqlError &e);
 
     bool tableExists(const QString &table);
     bool indexExists(const QString &index);

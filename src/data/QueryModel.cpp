@@ -23,7 +23,7 @@ void QueryModel::open(const QString &sqlText, const QVariantList &params)
         throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
     QSqlQuery q = m_db.prepared(sqlText, params);
     if (!q.exec())
-        throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(q.lastError().text()));
+        throw DbError(Database::engineMessage(q.lastError()));
     m_sql = sqlText;
     m_params = params;
     setQuery(std::move(q));

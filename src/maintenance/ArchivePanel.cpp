@@ -27,6 +27,8 @@ ArchivePanel::ArchivePanel(bool showPath, QWidget *parent) : QWidget(parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("FileList"));
     m_list->setMinimumHeight(160);
+    // One line per name: adding rows never measures the rows already there.
+    m_list->setUniformItemSizes(true);
     layout->addWidget(m_list, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -41,6 +43,12 @@ ArchivePanel::ArchivePanel(bool showPath, QWidget *parent) : QWidget(parent)
         g->setValue(0);
         layout->addWidget(g);
     }
+    m_steady.start();
+}
+
+qint64 ArchivePanel::elapsed() const
+{
+    return m_clock ? m_clock() : m_steady.elapsed();
 }
 
 void ArchivePanel::pump()
@@ -49,52 +57,84 @@ void ArchivePanel::pump()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void ArchivePanel::flush()
+{
+    if (!m_pending.isEmpty()) {
+        m_list->addItems(m_pending);
+        m_pending.clear();
+        m_list->scrollToBottom();
+    }
+    if (m_statusPending) {
+        m_status->setText(m_pendingStatus);
+        m_statusPending = false;
+    }
+    m_fileGauge->setValue(m_filePercent);
+    m_totalGauge->setValue(m_totalPercent);
+}
+
+void ArchivePanel::changed(bool now)
+{
+    const qint64 t = elapsed();
+    if (!now && m_lastPaint >= 0 && t - m_lastPaint < kPaintEveryMs)
+        return;
+    flush();
+    pump();
+    m_lastPaint = elapsed();
+}
+
 ArchiveObserver ArchivePanel::observer(bool packing)
 {
+    m_lastPaint = -1;
     ArchiveObserver o;
     o.archiveNamed = [this](const QString &path) {
         if (m_path)
             m_path->setText(QDir::toNativeSeparators(path));
-        pump();
+        changed(true);
     };
     o.preparing = [this](const QString &name) {
-        setStatus(QStringLiteral(" ") + name + QStringLiteral(" 파일 준비중..."));
-        m_fileGauge->setValue(0);
-        pump();
+        m_pendingStatus = QStringLiteral(" ") + name + QStringLiteral(" 파일 준비중...");
+        m_statusPending = true;
+        m_filePercent = 0;
+        changed(true);
     };
     o.fileStarted = [this, packing](const QString &name) {
-        m_list->addItem(name);
-        m_list->scrollToBottom();
-        setStatus(QStringLiteral(" ") + name
-                  + (packing ? QStringLiteral(" 파일 압축중...") : QStringLiteral(" 파일 압축해제 중...")));
-        m_fileGauge->setValue(0);
-        pump();
+        m_pending << name;
+        m_pendingStatus = QStringLiteral(" ") + name
+                          + (packing ? QStringLiteral(" 파일 압축중...") : QStringLiteral(" 파일 압축해제 중..."));
+        m_statusPending = true;
+        m_filePercent = 0;
+        changed(false);
     };
     o.progress = [this](int file, int total) {
-        m_fileGauge->setValue(file);
-        m_totalGauge->setValue(total);
-        pump();
+        m_filePercent = file;
+        m_totalPercent = total;
+        changed(false);
     };
     o.saving = [this] {
-        setStatus(QStringLiteral("압축 파일 저장 중입니다.  잠시만 기다려 주세요."));
-        pump();
+        m_pendingStatus = QStringLiteral("압축 파일 저장 중입니다.  잠시만 기다려 주세요.");
+        m_statusPending = true;
+        changed(true);
     };
     o.finished = [this] {
-        setStatus(QString());
-        pump();
+        m_pendingStatus.clear();
+        m_statusPending = true;
+        changed(true);
     };
     return o;
 }
 
 void ArchivePanel::clearList()
 {
+    m_pending.clear();
     m_list->clear();
+    m_filePercent = m_totalPercent = 0;
     m_fileGauge->setValue(0);
     m_totalGauge->setValue(0);
 }
 
 void ArchivePanel::setStatus(const QString &text)
 {
+    m_statusPending = false;
     m_status->setText(text);
 }
 
@@ -111,9 +151,10 @@ QString ArchivePanel::archivePath() const
 QStringList ArchivePanel::fileNames() const
 {
     QStringList r;
+    r.reserve(m_list->count() + m_pending.size());
     for (int i = 0; i < m_list->count(); ++i)
         r << m_list->item(i)->text();
-    return r;
+    return r + m_pending;
 }
 
 BusyCursor::BusyCursor()

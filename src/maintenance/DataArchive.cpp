@@ -11,12 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,7 +148,8 @@ QString sqliteText(sqlite3 *db)
 // Copies the live database page by page through a connection of its own;
 // a write from elsewhere in the middle makes SQLite start over, so the copy
 // is always one committed state.
-bool snapshotDatabase(const QString &source, const QString &target, const ArchiveObserver &o, QString *error)
+bool snapshotDatabase(const QString &source, const QString &target, const QString &backupDate,
+                      const ArchiveObserver &o, QString *error)
 {
     sqlite3 *src = nullptr;
     sqlite3 *dst = nullptr;
@@ -201,6 +206,22 @@ bool snapshotDatabase(const QString &source, const QString &target, const Archiv
         *error = sqliteText(dst);
         return done(false);
     }
+    // The archive says when it was made; the live data keeps its own date
+    // until the archive is complete.
+    if (!backupDate.isEmpty()) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray date = backupDate.toUtf8();
+        rc = sqlite3_prepare_v2(dst, "UPDATE \"Setup\" SET \"BackupDate\" = ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(st, 1, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            *error = sqliteText(dst);
+            return done(false);
+        }
+    }
     return done(true);
 }
 
@@ -233,16 +254,6 @@ QString BackupFolder()
     return BackupFolderFor(path);
 }
 
-QString BackupFolderFor(const QString &backupPath)
-{
-    const QString path = backupPath.trimmed();
-    if (path.isEmpty())
-        return AppPaths::file(QStringLiteral("Backup"));
-    if (QDir::isRelativePath(path))
-        return AppPaths::file(path);
-    return QDir::cleanPath(path);
-}
-
 QString BackupArchiveName(const QDate &day)
 {
     return DateText(day) + QStringLiteral(".zip");
@@ -267,26 +278,14 @@ bool IsStoredUncompressed(const QString &fileName)
 
 bool DataArchiver::isTransientFile(const QString &fileName, const QString &databaseName)
 {
+    // The program's own working files (folder lock, its owner note, a restore
+    // journal) belong to this running program, never to an archive.
+    if (fileName.startsWith(temporaryPrefix(), Qt::CaseInsensitive))
+        return true;
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         if (fileName.compare(databaseName + QLatin1String(suffix), Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-QString MoveAside(const QString &path, bool useTrash)
-{
-    if (useTrash) {
-        QString where;
-        if (QFile::moveToTrash(path, &where))
-            return where.isEmpty() ? QStringLiteral("trash") : where;
-    }
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = path + QLatin1Char('.') + stamp + QStringLiteral(".old");
-    for (int i = 2; QFileInfo::exists(target); ++i)
-        target = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(i) + QStringLiteral(".old");
-    if (!QFile::rename(path, target))
-        return QString();
-    return target;
 }
 
 DataArchiver::DataArchiver(const QString &dataDir, const QString &backupDir)
@@ -307,6 +306,11 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
         }
     } finish{m_observer};
 
+    // Each archive would hold every earlier one, and a restore would unpack
+    // them into the data: never inside the data folder.
+    r.error = BackupFolderRefusal(m_backupDir, m_dataDir);
+    if (!r.error.isEmpty())
+        return r;
     if (!QDir().mkpath(m_backupDir)) {
         r.error = QStringLiteral("백업 폴더를 만들 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(m_backupDir));
         return r;
@@ -352,7 +356,7 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
             if (m_observer.preparing)
                 m_observer.preparing(name);
             QString why;
-            if (!snapshotDatabase(dbPath, snapshot.fileName(), m_observer, &why)) {
+            if (!snapshotDatabase(dbPath, snapshot.fileName(), m_options.backupDate, m_observer, &why)) {
                 r.error = QStringLiteral("자료 파일의 사본을 만들지 못했습니다.\r\r%1").arg(why);
                 return r;
             }
@@ -428,39 +432,158 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
     }
     // Only a complete archive takes the day's name; the earlier one stays
     // where it was until this moment.
-    if (QFileInfo::exists(finalPath)) {
-        r.movedAside = MoveAside(finalPath, m_useTrash);
-        if (r.movedAside.isEmpty()) {
-            QFile::remove(partPath);
-            r.error = QStringLiteral("같은 이름의 이전 백업 파일을 옮길 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(finalPath));
-            return r;
-        }
-    }
-    if (!QFile::rename(partPath, finalPath)) {
-        QFile::remove(partPath);
-        r.error = QStringLiteral("백업 파일을 저장하지 못했습니다.\r\r%1").arg(QDir::toNativeSeparators(finalPath));
+    if (!putInPlace(partPath, finalPath, r))
         return r;
-    }
     SyncFolder(m_backupDir);
     r.ok = true;
     r.files = int(entries.size());
+    removeOlder(finalPath, r);
     return r;
 }
 
-ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer)
+bool DataArchiver::putInPlace(const QString &partPath, const QString &finalPath, ArchiveResult &r)
+{
+    const QByteArray part = QFile::encodeName(partPath);
+    const QByteArray target = QFile::encodeName(finalPath);
+    auto failed = [&](const QString &text) {
+        QFile::remove(partPath);
+        r.error = text.arg(QDir::toNativeSeparators(finalPath));
+        return false;
+    };
+    const QFileInfo earlier(finalPath);
+    if (!earlier.exists()) {
+        // Refuses to replace a file that appeared meanwhile.
+        if (!QFile::rename(partPath, finalPath))
+            return failed(QStringLiteral("백업 파일을 저장하지 못했습니다.\r\r%1"));
+        return true;
+    }
+    // The earlier archive keeps its contents under its name with the time it
+    // was made. A second link to it comes first, so the day's name never
+    // stands empty: the new archive then replaces the name in one step.
+    const QString dir = earlier.absolutePath();
+    const QString name = earlier.fileName();
+    const bool zip = name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+    const QString stem = zip ? name.chopped(4) : name;
+    const QString ext = zip ? name.right(4) : QString();
+    const QString stamp = QStringLiteral("_") + earlier.lastModified().toString(QStringLiteral("HHmmss"));
+    for (int i = 1; i < 1000; ++i) {
+        const QString aside = QDir(dir).filePath(stem + stamp + (i > 1 ? QStringLiteral("-%1").arg(i) : QString()) + ext);
+        const QByteArray asideName = QFile::encodeName(aside);
+        if (::link(target.constData(), asideName.constData()) == 0) {
+            if (::rename(part.constData(), target.constData()) != 0) {
+                ::unlink(asideName.constData());
+                return failed(QStringLiteral("백업 파일을 저장하지 못했습니다.\r\r%1"));
+            }
+            r.movedAside = aside;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        // No hard links on this disk (a memory stick): rename it, then the new one.
+        if (QFileInfo::exists(aside))
+            continue;
+        if (!QFile::rename(finalPath, aside))
+            return failed(QStringLiteral("같은 이름의 이전 백업 파일을 옮길 수 없습니다.\r\r%1"));
+        if (!QFile::rename(partPath, finalPath)) {
+            QFile::rename(aside, finalPath);
+            return failed(QStringLiteral("백업 파일을 저장하지 못했습니다.\r\r%1"));
+        }
+        r.movedAside = aside;
+        return true;
+    }
+    return failed(QStringLiteral("같은 이름의 이전 백업 파일을 옮길 수 없습니다.\r\r%1"));
+}
+
+void DataArchiver::removeOlder(const QString &finalPath, ArchiveResult &r)
+{
+    if (m_keep < 1)
+        return;
+    const QString made = QFileInfo(finalPath).canonicalFilePath();
+    const QString spare = m_options.spare.isEmpty() ? QString() : QFileInfo(m_options.spare).canonicalFilePath();
+    int kept = 1; // the archive just made
+    for (const BackupArchiveInfo &a : ListBackupArchives(m_backupDir)) {
+        if (!a.own)
+            continue;
+        const QString path = QFileInfo(a.path).canonicalFilePath();
+        if (path == made || (!spare.isEmpty() && path == spare))
+            continue;
+        if (kept < m_keep) {
+            ++kept;
+            continue;
+        }
+        if (QFile::remove(a.path))
+            r.removed << a.path;
+    }
+    if (!r.removed.isEmpty())
+        SyncFolder(m_backupDir);
+}
+
+ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer, const ArchiveOptions &options)
 {
     const QString dataDir = Dm ? Dm->dataDir() : AliasPath(QStringLiteral("Tamvo"));
     DataArchiver a(dataDir, BackupFolder());
     a.setObserver(observer);
+    a.setOptions(options);
+    a.setKeepCount(BackupKeepCount(AppPaths::programDir()));
     return a.archive(fileName);
+}
+
+ArchiveName ParseArchiveName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(Auto_)?(\\d{4})-(\\d{2})-(\\d{2})(?:_(\\d{2})(\\d{2})(\\d{2})(?:-\\d{1,3})?)?\\.zip$"),
+        QRegularExpression::CaseInsensitiveOption);
+    ArchiveName n;
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    if (!m.hasMatch())
+        return n;
+    const QDate day(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    if (!day.isValid())
+        return n;
+    QTime time;
+    if (m.hasCaptured(5)) {
+        time = QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+        if (!time.isValid())
+            return n;
+    }
+    n.own = true;
+    n.safety = m.hasCaptured(1);
+    n.day = day;
+    n.time = time;
+    return n;
 }
 
 QList<BackupArchiveInfo> ListBackupArchives(const QString &folder)
 {
     QList<BackupArchiveInfo> out;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")},
-                                                          QDir::Files, QDir::Time);
-    for (const QFileInfo &f : files)
-        out.append({f.absoluteFilePath(), f.lastModified(), f.size()});
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files);
+    for (const QFileInfo &f : files) {
+        if (f.fileName().startsWith(DataArchiver::temporaryPrefix()))
+            continue;
+        BackupArchiveInfo a;
+        a.path = f.absoluteFilePath();
+        a.size = f.size();
+        const ArchiveName n = ParseArchiveName(f.fileName());
+        a.own = n.own;
+        a.safety = n.safety;
+        const QDateTime written = f.lastModified();
+        if (!n.own) {
+            a.made = written;
+        } else if (n.time.isValid()) {
+            a.made = QDateTime(n.day, n.time);
+        } else if (written.date() == n.day) {
+            a.made = written;
+        } else {
+            // Copied or touched later: the plain name is the day's last archive.
+            a.made = QDateTime(n.day, QTime(23, 59, 59, 999));
+            a.timeKnown = false;
+        }
+        out.append(a);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BackupArchiveInfo &x, const BackupArchiveInfo &y) {
+        if (x.made != y.made)
+            return x.made > y.made;
+        return QFileInfo(x.path).fileName() > QFileInfo(y.path).fileName();
+    });
     return out;
 }

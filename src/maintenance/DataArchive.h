@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <functional>
+
+#include "users/BackupLocation.h" // BackupFolderFor
 
 // Progress of a backup or an unpacking, for the list, the status line and
 // the two gauges of the maintenance screens. Any member may be left empty.
@@ -23,26 +26,58 @@ struct ArchiveResult
     bool ok = false;
     int files = 0;          // entries written
     QString archivePath;    // the finished archive
-    QString movedAside;     // where an earlier archive of the same name went
+    QString movedAside;     // the time-stamped name an earlier archive of the same name now has
+    QStringList removed;    // older archives deleted to keep the newest ones
     QString error;          // Korean, ready to show
 };
 
+// What a backup does besides packing the folder.
+struct ArchiveOptions
+{
+    // Written into the archived copy's settings row (Setup.BackupDate) when
+    // not empty; the live data is not touched.
+    QString backupDate;
+    // An archive the clean-up of older archives must leave alone (the one a
+    // restore is about to put back).
+    QString spare;
+};
+
 // The folder that receives the archives: BackupPath of the settings, or the
-// folder "Backup" beside the program when that is empty.
+// folder "Backup" beside the program when that is empty (BackupFolderFor).
 QString BackupFolder();
-QString BackupFolderFor(const QString &backupPath); // the same for a BackupPath value
 QString BackupArchiveName(const QDate &day); // 2004-03-07.zip
 QString SafetyArchiveName(const QDate &day); // Auto_2004-03-07.zip
+
+// What a file name in a backup folder says about the archive. The program's
+// own names are the dated name, the safety name (Auto_ and the date), and
+// either of them with the time the archive was made when a later archive of
+// the same day took the plain name: 2004-03-07_093012.zip, with "-2", "-3"...
+// before ".zip" should that name be taken too.
+struct ArchiveName
+{
+    bool own = false;    // one of the names above
+    bool safety = false; // Auto_
+    QDate day;
+    QTime time;          // only for a time-stamped name
+};
+ArchiveName ParseArchiveName(const QString &fileName);
 
 // One archive in a backup folder, for the restore dialog and the offer of
 // the newest backup when the data cannot be opened.
 struct BackupArchiveInfo
 {
     QString path;
-    QDateTime made; // the file's modification time
+    // When it was made: the date of the name with the time of a time-stamped
+    // name, or for a plain dated name the file's time when it was written on
+    // that day (else the end of that day, it being the day's last archive);
+    // any other .zip file its modification time.
+    QDateTime made;
     qint64 size = 0;
+    bool own = false;       // a name of this program (dated, time-stamped or Auto_)
+    bool safety = false;    // Auto_: the data just before a restore
+    bool timeKnown = true;  // false when made holds the date alone
 };
-// Every backup archive (*.zip) directly in folder, newest first.
+// Every .zip file directly in folder, newest first.
 QList<BackupArchiveInfo> ListBackupArchives(const QString &folder);
 
 // Already-compressed kinds are stored as they are.
@@ -52,15 +87,20 @@ bool IsStoredUncompressed(const QString &fileName);
 // The SQLite database goes in as a consistent snapshot taken with SQLite's
 // online backup API, so the program may keep it open. The archive is
 // written under a temporary name and renamed into place only once complete
-// and on disk; an earlier archive of the same name is then moved to the
-// desktop trash, or to a dated ".old" file beside it, never deleted.
+// and on disk. An earlier archive of the same name keeps its contents under
+// the time-stamped name in the same folder; nothing is ever overwritten.
+// Then, when a keep count is set, only the newest that many of the
+// program's own archives stay; no other file of the folder is touched.
+// A backup folder that is the data folder or lies inside it is refused.
 class DataArchiver
 {
 public:
     DataArchiver(const QString &dataDir, const QString &backupDir);
 
     void setObserver(const ArchiveObserver &observer) { m_observer = observer; }
-    void setUseTrash(bool on) { m_useTrash = on; }
+    void setOptions(const ArchiveOptions &options) { m_options = options; }
+    // 0 (the default) keeps every archive.
+    void setKeepCount(int keep) { m_keep = keep; }
 
     ArchiveResult archive(const QString &fileName);
 
@@ -71,17 +111,18 @@ public:
     static QString temporaryPrefix() { return QStringLiteral(".tamvo-"); }
 
 private:
+    bool putInPlace(const QString &partPath, const QString &finalPath, ArchiveResult &r);
+    void removeOlder(const QString &finalPath, ArchiveResult &r);
+
     QString m_dataDir;
     QString m_backupDir;
     ArchiveObserver m_observer;
-    bool m_useTrash = true;
+    ArchiveOptions m_options;
+    int m_keep = 0;
 };
 
-// Moves a file out of the way reversibly: to the desktop trash when
-// useTrash and the platform has one, else to "<name>.<yyyyMMdd-hhmmss>.old"
-// in the same folder. Returns the new location, or an empty text on failure.
-QString MoveAside(const QString &path, bool useTrash);
-
 // The common procedure of the backup, automatic backup and restore screens:
-// archives the data folder of Dm into BackupFolder() under fileName.
-ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer = {});
+// archives the data folder of Dm into BackupFolder() under fileName, keeping
+// the newest BackupKeepCount() archives.
+ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer = {},
+                                const ArchiveOptions &options = {});

@@ -9,18 +9,21 @@
 class TDm;
 
 // True for a name that can only land directly in the data folder: no folder
-// part, no "..", no drive or absolute path, no control characters.
+// part, no "..", no drive or absolute path, no control or invisible
+// characters, no blank at either end and no dot at the end.
 bool IsPlainEntryName(const QString &name);
 
 // Puts an archive's files into the data folder without ever leaving it
 // half-replaced:
 //  1. prepare() checks the archive and unpacks it into a work folder beside
-//     the data folder. Entry names must be plain file names; every entry must
-//     read back whole (CRC); the database inside must open, pass SQLite's
-//     integrity check and hold this program's tables. Tables the archive's
-//     database lacks are copied over from the current database, as a file
-//     set without them would have kept the current ones. Nothing in the
-//     data folder changes here.
+//     the data folder. Entry names must be plain file names, none twice
+//     (letter case and composed letters aside), none over a folder of the
+//     data folder; every entry must read back whole (CRC, declared size).
+//     The archive's database must pass SQLite's integrity check and hold
+//     this program's tables; its schema is never taken over: a new database
+//     is made and the archived rows copied in, each value checked. Tables
+//     the archive lacks keep the current rows, and this computer keeps its
+//     backup folder. Nothing in the data folder changes here.
 //  2. installFiles() closes the data module and moves the unpacked files
 //     in, each replaced file moved aside (not deleted) first.
 //  3. reopen() opens the data module again; if that fails the files moved
@@ -49,17 +52,29 @@ private:
     bool fail(const QString &text);
 
     // --- checking and unpacking (DataRestore.cpp) ---
+    // Checks the archive's database, unpacked privately at path, and builds
+    // <work>/new/Tamvo.sqlite from its rows.
     bool checkDatabase(const QString &path);
 
     // --- installing and putting back (DataRestoreInstall.cpp) ---
-    void rollBack();
+public:
+    // Called before each step of installFiles() and of a put-back with the
+    // step's name (see RestoreRecovery.h); a test stops a process there.
+    void setStepHook(std::function<void(const QString &step)> hook) { m_stepHook = std::move(hook); }
 
+private:
+    bool rollBack(); // false: the journal stays for the next start to finish
+    void step(const QString &name) const;
+
+    std::function<void(const QString &)> m_stepHook;
+    QStringList m_placing; // archive names in swap order, the database first
+    QStringList m_existed; // of those, the ones the data folder held before
     QString m_dataDir;
     ArchiveObserver m_observer;
     std::unique_ptr<QTemporaryDir> m_work;
     QStringList m_files;     // names unpacked into the work folder
     QStringList m_installed; // names now in the data folder from the archive
-    QStringList m_aside;     // names moved aside from the data folder
+    QStringList m_aside;     // journal files of the old database taken away with it
     QString m_error;
     bool m_putBack = false;
 };

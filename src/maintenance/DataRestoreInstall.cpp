@@ -1,5 +1,6 @@
 #include "DataRestore.h"
 #include "FileSync.h"
+#include "RestoreRecovery.h"
 #include "data/Database.h"
 #include "data/Dm.h"
 
@@ -9,69 +10,118 @@
 
 namespace {
 const QString kKept = QStringLiteral("\r\r지금 사용 중인 자료는 그대로입니다.");
+const QString kNotPutBack = QStringLiteral("\r\r이전 자료를 모두 되돌려 놓지 못했습니다. "
+                                           "프로그램을 다시 시작하면 되돌리는 작업을 이어서 합니다.");
+
+RestoreJournal journalFor(RestoreJournal::Direction direction, const QString &workDir, const QStringList &aside,
+                          const QStringList &placing, const QStringList &existed)
+{
+    RestoreJournal j;
+    j.direction = direction;
+    j.workDir = workDir;
+    // The old database's journal files leave before the new database arrives.
+    for (const QString &n : aside)
+        j.entries.append({n, true, true});
+    for (const QString &n : placing)
+        j.entries.append({n, existed.contains(n), false});
+    return j;
+}
+} // namespace
+
+void DataRestore::step(const QString &name) const
+{
+    if (m_stepHook)
+        m_stepHook(name);
 }
 
 bool DataRestore::installFiles(TDm *dm)
 {
     m_installed.clear();
     m_aside.clear();
+    m_placing.clear();
+    m_existed.clear();
     m_putBack = false;
     if (!m_work || !m_work->isValid())
         return fail(QStringLiteral("복구할 파일이 준비되지 않았습니다."));
-    if (dm)
-        dm->CloseTables();
-    QDir().mkpath(m_dataDir);
     const QDir data(m_dataDir);
-    const QDir newDir(m_work->filePath(QStringLiteral("new")));
-    const QDir oldDir(m_work->filePath(QStringLiteral("old")));
     const QString dbName = QFileInfo(Database::fileNameIn(m_dataDir)).fileName();
 
-    auto abort = [&](const QString &why) {
-        rollBack();
+    // Names this program keeps for itself in the data folder (its lock, the
+    // journal) never come from an archive.
+    for (const QString &n : std::as_const(m_files))
+        if (!n.startsWith(DataArchiver::temporaryPrefix()))
+            (n == dbName ? m_placing.prepend(n) : m_placing.append(n));
+    // A folder inside the data folder is never replaced.
+    for (const QString &n : std::as_const(m_placing))
+        if (QFileInfo(data.filePath(n)).isDir())
+            return fail(QStringLiteral("자료 폴더 안에 복구할 파일과 이름이 같은 폴더가 있어 복구하지 않았습니다.\r\r%1")
+                            .arg(QDir::toNativeSeparators(data.filePath(n))) + kKept);
+
+    if (dm)
+        dm->CloseTables();
+    auto reopenOld = [&] {
         if (dm)
             dm->OpenTables();
-        return fail(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.\r\r%1").arg(why) + kKept);
     };
+    QDir().mkpath(m_dataDir);
     // A journal left beside the old database must not meet the new one.
-    QStringList moving = m_files;
-    if (m_files.contains(dbName))
+    if (m_placing.contains(dbName))
         for (const char *suffix : {"-journal", "-wal", "-shm"})
-            if (QFileInfo::exists(data.filePath(dbName + QLatin1String(suffix)))) {
-                if (!QFile::rename(data.filePath(dbName + QLatin1String(suffix)), oldDir.filePath(dbName + QLatin1String(suffix))))
-                    return abort(dbName + QLatin1String(suffix));
+            if (QFileInfo::exists(data.filePath(dbName + QLatin1String(suffix))))
                 m_aside << dbName + QLatin1String(suffix);
-            }
-    for (const QString &n : std::as_const(moving)) {
-        if (QFileInfo::exists(data.filePath(n))) {
-            if (!QFile::rename(data.filePath(n), oldDir.filePath(n)))
-                return abort(n);
-            m_aside << n;
-        }
-        if (!QFile::rename(newDir.filePath(n), data.filePath(n)))
-            return abort(n);
-        m_installed << n;
+    for (const QString &n : std::as_const(m_placing))
+        if (QFileInfo::exists(data.filePath(n)))
+            m_existed << n;
+    SyncFolder(m_work->filePath(QStringLiteral("new")));
+
+    step(QStringLiteral("journal"));
+    const RestoreJournal journal =
+        journalFor(RestoreJournal::Direction::Forward, m_work->path(), m_aside, m_placing, m_existed);
+    QString why;
+    if (!journal.write(m_dataDir, &why)) {
+        reopenOld();
+        return fail(QStringLiteral("자료 폴더에 복구 기록을 쓸 수 없어 복구하지 않았습니다.\r\r%1\r%2")
+                        .arg(QDir::toNativeSeparators(m_dataDir), why) + kKept);
     }
-    SyncFolder(m_dataDir);
+    QString failed;
+    if (!RunRestoreSwap(m_dataDir, journal, m_stepHook, &failed)) {
+        // Half put back, the data stays closed: the next start finishes the job.
+        const bool putBack = rollBack();
+        if (putBack)
+            reopenOld();
+        return fail(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.\r\r%1").arg(failed)
+                    + (putBack ? kKept : kNotPutBack));
+    }
+    step(QStringLiteral("finish"));
+    if (!RestoreJournal::remove(m_dataDir))
+        m_work->setAutoRemove(false); // the next start finds all done, not a folder gone
+    m_installed = m_placing;
+    step(QStringLiteral("done"));
     return true;
 }
 
-void DataRestore::rollBack()
+bool DataRestore::rollBack()
 {
-    const QDir data(m_dataDir);
-    const QDir oldDir(m_work->filePath(QStringLiteral("old")));
-    bool ok = true;
-    for (const QString &n : std::as_const(m_installed))
-        ok = QFile::remove(data.filePath(n)) && ok;
-    for (const QString &n : std::as_const(m_aside)) {
-        if (QFileInfo::exists(data.filePath(n)))
-            ok = QFile::remove(data.filePath(n)) && ok;
-        ok = QFile::rename(oldDir.filePath(n), data.filePath(n)) && ok;
+    // Written before the first file goes back, so a crash part-way is
+    // undone to the end at the next start.
+    step(QStringLiteral("back journal"));
+    const RestoreJournal journal =
+        journalFor(RestoreJournal::Direction::Back, m_work->path(), m_aside, m_placing, m_existed);
+    QString why;
+    journal.write(m_dataDir, &why); // without it, still better to try than to stop half-way
+    const bool ok = RunRestoreSwap(m_dataDir, journal, m_stepHook, &why);
+    if (ok) {
+        // Whichever journal is there (the forward one if this one could not
+        // be written) must not send the next start the other way.
+        step(QStringLiteral("back finish"));
+        if (!RestoreJournal::remove(m_dataDir))
+            m_work->setAutoRemove(false);
+        step(QStringLiteral("back done"));
+    } else {
+        m_work->setAutoRemove(false); // the kept files must survive for the next start
     }
-    SyncFolder(m_dataDir);
-    if (!ok)
-        m_work->setAutoRemove(false); // the previous files must survive somewhere
     m_installed.clear();
-    m_aside.clear();
+    return ok;
 }
 
 bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
@@ -84,9 +134,11 @@ bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
     // closing them twice without a reopen between is not safe.
     if (dm)
         dm->db().close();
-    rollBack();
+    const bool putBack = rollBack();
     m_putBack = true;
-    if (dm)
+    if (!putBack)
+        m_error += kNotPutBack;
+    else if (dm)
         dm->OpenTables();
     return false;
 }

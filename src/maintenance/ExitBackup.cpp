@@ -2,7 +2,6 @@
 #include "BackupCheck.h"
 #include "TFrmAutoBackup.h"
 #include "common/Clock.h"
-#include "common/TextUtil.h"
 #include "data/Dm.h"
 #include "users/Session.h"
 #include "widgets/Prompt.h"
@@ -23,12 +22,7 @@ bool RunExitBackupCheck(QWidget *parent)
     }
     if (!IsBackupDue(today, backupDate, backupChk))
         return false;
-    try {
-        Dm->updateSetup({{QStringLiteral("BackupDate"), DateText(today)}});
-    } catch (const DbError &e) {
-        // The backup still runs; only the date could not be kept.
-        Prompt::error(parent, e.message());
-    }
+    // The window records the date itself, and only after a complete archive.
     TFrmAutoBackup form(parent);
     Prompt::execDialog(&form);
     return true;

@@ -1,6 +1,8 @@
 #include "TFrmAutoBackup.h"
 #include "ArchivePanel.h"
 #include "common/Clock.h"
+#include "common/TextUtil.h"
+#include "data/Dm.h"
 #include "widgets/Prompt.h"
 
 #include <QCloseEvent>
@@ -44,18 +46,37 @@ void TFrmAutoBackup::FormActivate()
     if (m_started)
         return;
     m_started = true;
+    const QString today = DateText(Clock::today());
+    QString dateError;
     {
         BusyCursor cursor;
         m_panel->clearList();
-        m_result = ArchiveDataFolder(BackupArchiveName(Clock::today()), m_panel->observer(true));
-        if (m_result.ok)
+        // The archive carries today's date in its own copy of the settings;
+        // the live data learns it only once the archive is complete, so a
+        // failed or killed backup is tried again at the next exit.
+        ArchiveOptions options;
+        options.backupDate = today;
+        m_result = ArchiveDataFolder(BackupArchiveName(Clock::today()), m_panel->observer(true), options);
+        if (m_result.ok) {
             m_panel->setStatus(QStringLiteral(" ") + QString::number(m_result.files)
                                + QStringLiteral(" 개의 파일을 압축하였습니다."));
+            try {
+                if (Dm)
+                    Dm->updateSetup({{QStringLiteral("BackupDate"), today}});
+            } catch (const DbError &e) {
+                dateError = e.message();
+            }
+        } else {
+            m_panel->setStatus(QStringLiteral(" 자동 백업을 하지 못했습니다."));
+        }
     }
     m_done = true;
     setBusy(false);
     if (!m_result.ok)
-        Prompt::error(this, m_result.error);
+        Prompt::error(this, QStringLiteral("자동 백업을 하지 못했습니다.\r\r") + m_result.error
+                                + QStringLiteral("\r\r다음에 프로그램을 마칠 때 다시 백업합니다."));
+    else if (!dateError.isEmpty())
+        Prompt::error(this, QStringLiteral("백업은 끝났으나 백업 날짜를 기록하지 못했습니다.\r\r") + dateError);
     m_btnClose->setVisible(true);
     m_btnClose->setFocus();
 }

@@ -7,7 +7,9 @@ class ArchivePanel;
 class QPushButton;
 
 // "자료저장" at program exit: backs up as soon as it is shown, then offers
-// "종료". Closing it lets the program end.
+// "종료". Today's date goes into the archived settings and, once the archive
+// is complete, into the live settings (Setup.BackupDate); a failure is shown
+// and leaves the previous date. Closing it lets the program end.
 class TFrmAutoBackup : public BusyDialog
 {
     Q_OBJECT

@@ -1,4 +1,8 @@
 #include "TFrmSetup.h"
+#include "BackupLocation.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+#include "common/IniKeys.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
 #include "widgets/FieldMoves.h"
@@ -6,6 +10,7 @@
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -114,10 +119,21 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     og->addWidget(label(QStringLiteral("일")), 1, 2);
     og->addWidget(label(QStringLiteral("백업경로")), 2, 0);
     og->addWidget(edit(QStringLiteral("BackupPath"), 0), 2, 1, 1, 3);
-    og->addWidget(label(QStringLiteral("내용")), 3, 0);
+    // Kept in Tamvo.ini, not in the settings row: it belongs to this
+    // installation's backup folder.
+    og->addWidget(label(QStringLiteral("백업 보관 개수")), 3, 0);
+    edtBackupKeep = new QLineEdit(this);
+    edtBackupKeep->setObjectName(QStringLiteral("edtBackupKeep"));
+    edtBackupKeep->setAlignment(Qt::AlignRight);
+    edtBackupKeep->setFixedWidth(50);
+    edtBackupKeep->setToolTip(QStringLiteral("백업 폴더에 남겨 둘 최근 백업 파일의 개수입니다. 더 오래된 백업 파일은 지워집니다."));
+    order << edtBackupKeep;
+    og->addWidget(edtBackupKeep, 3, 1);
+    og->addWidget(label(QStringLiteral("개 (최근 백업만 남김)")), 3, 2, 1, 2);
+    og->addWidget(label(QStringLiteral("내용")), 4, 0);
     QLineEdit *title = edit(QStringLiteral("Title"), 0);
     title->setToolTip(QStringLiteral("내용은 32자 까지만 허용됩니다."));
-    og->addWidget(title, 3, 1, 1, 3);
+    og->addWidget(title, 4, 1, 1, 3);
     og->setColumnStretch(3, 1);
 
     btnOk = new QPushButton(QStringLiteral("적용"), this);
@@ -150,6 +166,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }
+    edtBackupKeep->setText(QString::number(BackupKeepCount(AppPaths::programDir())));
 }
 
 void TFrmSetup::setText(const QString &field, const QString &text)
@@ -172,9 +189,41 @@ bool TFrmSetup::btnOkClick()
             text = c->currentText();
         v.insert(it.key(), text);
     }
+
+    // Checked before anything is written.
+    bool keepOk = false;
+    const int keep = edtBackupKeep->text().trimmed().toInt(&keepOk);
+    if (!keepOk || keep < 1 || keep > kMaxBackupKeep) {
+        Prompt::error(this, QStringLiteral("백업 보관 개수는 1에서 %1 사이의 숫자로 입력하세요.").arg(kMaxBackupKeep));
+        edtBackupKeep->setFocus();
+        edtBackupKeep->selectAll();
+        return false;
+    }
+    const QString refusal = BackupFolderRefusal(BackupFolderFor(v.value(QStringLiteral("BackupPath")).toString()),
+                                                Dm->dataDir());
+    if (!refusal.isEmpty()) {
+        Prompt::error(this, refusal);
+        m_controls.value(QStringLiteral("BackupPath"))->setFocus();
+        return false;
+    }
+
+    IniFile ini = TamvoIni(AppPaths::programDir());
+    const QString keepBefore = ini.readString(IniKeys::Backup, IniKeys::BackupKeep);
+    const bool keepChanged = keepBefore != QString::number(keep);
+    if (keepChanged) {
+        ini.writeInteger(IniKeys::Backup, IniKeys::BackupKeep, keep);
+        if (ini.readString(IniKeys::Backup, IniKeys::BackupKeep) != QString::number(keep)) {
+            Prompt::error(this, QStringLiteral("설정 파일에 기록하지 못했습니다.\r\r%1")
+                                    .arg(QDir::toNativeSeparators(ini.path())));
+            return false;
+        }
+    }
     try {
         Dm->updateSetup(v);
     } catch (const DbError &e) {
+        // Neither half stays changed.
+        if (keepChanged)
+            ini.writeString(IniKeys::Backup, IniKeys::BackupKeep, keepBefore);
         Prompt::error(this, e.message());
         return false;
     }

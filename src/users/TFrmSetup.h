@@ -6,9 +6,11 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// "기초설정": the one settings row. "적용" posts (a value the row cannot
-// take is refused with a message and nothing changes); any other close
-// keeps the previous values.
+// "기초설정": the one settings row, and how many backup archives to keep
+// (Tamvo.ini). "적용" posts (a value the row cannot take, a keep count that
+// is not a whole number from 1, or a backup folder inside the data folder
+// is refused with a message and nothing changes); any other close keeps
+// the previous values.
 class TFrmSetup : public QDialog
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ public:
     QWidget *control(const QString &field) const { return m_controls.value(field); }
     void setText(const QString &field, const QString &text);
     QPushButton *btnOk;
+    QLineEdit *edtBackupKeep;
     bool btnOkClick();
 
 private:

@@ -124,6 +124,13 @@ void TstCommon::cp949Sizes()
     QCOMPARE(Cp949Length("abc"), 3);
     QCOMPARE(Cp949Length("홍길동"), 6);
     QCOMPARE(Cp949Length("A홍"), 3);
+    // The quick count agrees with the converter for every syllable, and
+    // texts with other characters (jamo, hanja, symbols, a character the
+    // code page lacks) still count as converted.
+    for (char16_t u = 0xAC00; u <= 0xD7A3; ++u)
+        QCOMPARE(Cp949Length(QString(QChar(u)) + "a"), int(ToCp949(QString(QChar(u)) + "a").size()));
+    for (const char *mixed : {"ㄱ홍", "金홍a", "©1", "홍😀", "\u00e9"})
+        QCOMPARE(Cp949Length(QString::fromUtf8(mixed)), int(ToCp949(QString::fromUtf8(mixed)).size()));
     QCOMPARE(Cp949Cut("홍길동", 5), QString("홍길"));
     QCOMPARE(Cp949Cut("a홍길동", 4), QString("a홍"));
     QCOMPARE(Cp949Cut("abc", 10), QString("abc"));

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 class TstStorage : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ private slots:
     void serverAliasNamesNoPassword();
     void codeAndDateConditionsUseIndexes_data();
     void codeAndDateConditionsUseIndexes();
+    void engineMessagesSayWhatInKorean_data();
+    void engineMessagesSayWhatInKorean();
+    void readOnlyFileRefusedInKorean();
+    void lockHeldByAnotherConnection();
 };
 
 void TstStorage::emptyFolderGetsEverything()
@@ -454,6 +460,100 @@ void TstStorage::codeAndDateConditionsUseIndexes()
             plan += q.value(3).toString() + "\n";
     }
     QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+}
+
+// Every engine error starts with a Korean sentence of what happened and
+// what to do; the engine's own text follows.
+void TstStorage::engineMessagesSayWhatInKorean_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("busy") << "5" << "다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다.";
+    QTest::newRow("locked") << "6" << "다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다.";
+    QTest::newRow("read-only") << "8" << "자료 파일이 읽기 전용이어서 저장하지 못했습니다.";
+    QTest::newRow("disk I/O") << "10" << "자료 파일을 읽거나 쓰는 중 디스크 오류가 생겼습니다.";
+    QTest::newRow("disk I/O, extended code") << "522" << "자료 파일을 읽거나 쓰는 중 디스크 오류가 생겼습니다.";
+    QTest::newRow("malformed") << "11" << "자료 파일이 손상되었습니다.";
+    QTest::newRow("not a database") << "26" << "자료 파일이 손상되었습니다.";
+    QTest::newRow("disk full") << "13" << "디스크 공간이 모자라 저장하지 못했습니다.";
+    QTest::newRow("cannot open") << "14" << "자료 파일을 열 수 없습니다.";
+    QTest::newRow("permission") << "3" << "자료 파일에 접근할 권한이 없습니다.";
+    QTest::newRow("any other") << "1" << "자료 처리 중 오류가 발생했습니다.";
+    QTest::newRow("no code") << "" << "자료 처리 중 오류가 발생했습니다.";
+}
+
+void TstStorage::engineMessagesSayWhatInKorean()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, first);
+    const QString text = Database::engineMessage(QSqlError("Unable to fetch row", "engine words", QSqlError::ConnectionError, code));
+    QVERIFY2(text.startsWith(first), qPrintable(text));
+    QVERIFY(text.endsWith("\r\rengine words"));
+}
+
+// A database file nobody may write: the refusal is in Korean first.
+void TstStorage::readOnlyFileRefusedInKorean()
+{
+    TestEnv env(false);
+    const QString file = Database::fileNameIn(env.dataDir());
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QString &dir : {env.programDir(), env.dataDir()})
+        QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    // Root may write any file: the write is then tried as an ordinary user.
+    struct OrdinaryUser
+    {
+        bool dropped = geteuid() == 0 && seteuid(65534) == 0;
+        ~OrdinaryUser()
+        {
+            if (dropped)
+                QVERIFY(seteuid(0) == 0);
+        }
+    };
+    QString message;
+    {
+        OrdinaryUser user;
+        Database db("readonly");
+        db.open(file);
+        QCOMPARE(db.scalar("SELECT count(*) FROM Setup").toInt(), 1);
+        try {
+            db.insert("Gomast", {{"Gono", "00001"}, {"gName", "홍"}});
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+    }
+    QVERIFY2(message.startsWith("자료 파일이 읽기 전용이어서 저장하지 못했습니다."), qPrintable(message));
+    QVERIFY2(message.contains("readonly"), qPrintable(message));
+}
+
+// Another connection holding the file: a write waits, then is refused in
+// Korean; the data module's opening reports the same way.
+void TstStorage::lockHeldByAnotherConnection()
+{
+    TestEnv env(false);
+    const QString file = Database::fileNameIn(env.dataDir());
+    Database other("other");
+    other.open(file);
+    Database mine("mine");
+    mine.open(file);
+
+    other.exec("BEGIN IMMEDIATE");
+    QString message;
+    try {
+        mine.insert("Gomast", {{"Gono", "00001"}, {"gName", "홍"}});
+    } catch (const DbError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith("다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다."), qPrintable(message));
+    QVERIFY2(message.contains("locked"), qPrintable(message));
+    other.exec("ROLLBACK");
+
+    other.exec("BEGIN EXCLUSIVE");
+    TDm dm(env.dataDir());
+    QVERIFY2(dm.lastOpenError().startsWith("다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다."), qPrintable(dm.lastOpenError()));
+    QVERIFY2(dm.lastOpenError().contains("locked"), qPrintable(dm.lastOpenError()));
+    other.exec("ROLLBACK");
+    QVERIFY(dm.OpenTables());
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -40,8 +41,15 @@ void fillSample(Database &db, int customers, int payRows, const QString &tag = Q
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &data);
 
-// Points HOME and XDG_DATA_HOME into a private folder so the desktop trash
-// used for earlier archives is the test's own.
+// Sets a file's modification time (to stand for when an archive was made).
+void setFileTime(const QString &path, const QDateTime &when);
+
+// A value of the settings row inside an archive's database ("" when the
+// archive or the field cannot be read).
+QString archivedSetup(const QString &zipPath, const QString &field);
+
+// Points HOME and XDG_DATA_HOME into a private folder, so a test can see
+// that nothing of the program reaches the user's home (no desktop trash).
 void privateHome(const QString &dir);
 
 } // namespace mnt

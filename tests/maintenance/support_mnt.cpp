@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zip.h>
@@ -172,6 +173,27 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(data), data.size());
+}
+
+void setFileTime(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadWrite), qPrintable(path));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QString archivedSetup(const QString &zipPath, const QString &field)
+{
+    bool ok = false;
+    const auto entries = readZip(zipPath, &ok);
+    if (!ok || !entries.contains(QStringLiteral("Tamvo.sqlite")))
+        return QString();
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("archived.sqlite"));
+    writeFile(file, entries.value(QStringLiteral("Tamvo.sqlite")));
+    Database db(QStringLiteral("archivedSetup"));
+    db.open(file);
+    return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"Setup\"").arg(field)).toString();
 }
 
 void privateHome(const QString &dir)

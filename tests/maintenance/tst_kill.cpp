@@ -8,6 +8,7 @@
 #include "data/Dm.h"
 #include "maintenance/DataArchive.h"
 #include "maintenance/DataRestore.h"
+#include "maintenance/RestoreRecovery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,13 +21,18 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 // A backup killed part-way (SIGKILL, as a power cut or a killed process
 // would end it) leaves the data folder as it was and nothing in the backup
-// folder that could pass for a finished archive of the day.
+// folder that could pass for a finished archive of the day. A restore
+// killed at any step of putting its files in (or of putting the old ones
+// back), and the start-up recovery killed while it finishes that, leave
+// the old data or the new, whole, after the next start: never an empty or
+// a mixed data folder.
 //
-// The test program runs itself as the child that backs up: a real process
-// holding the data module open, stopped dead at a chosen point.
+// The test program runs itself as the child that backs up or restores: a
+// real process holding the data module open, stopped dead at a chosen point.
 
 namespace {
 
@@ -68,6 +74,92 @@ int runChild(const QString &programDir, const QString &stopAt)
     return r.ok ? 0 : 1;
 }
 
+void say(const QByteArray &what)
+{
+    std::fprintf(stdout, "%s\n", what.constData());
+    std::fflush(stdout);
+}
+
+// A step hook that announces each step and waits to be killed at the
+// chosen one: its number, or its name.
+RestoreStepHook holdAt(const QString &stopAt)
+{
+    auto count = std::make_shared<int>(0);
+    return [count, stopAt](const QString &step) {
+        say("STEP " + step.toUtf8());
+        if (stopAt == step || stopAt == QString::number((*count)++)) {
+            say("HOLD");
+            QThread::sleep(120);
+        }
+    };
+}
+
+// Child: restore the archive into the program folder's data with the data
+// module open, as the restore screen does; "putback" makes the reopening
+// fail so the old files go back.
+int runRestoreChild(const QString &programDir, const QString &archive, const QString &stopAt, const QString &mode)
+{
+    AppPaths::setProgramDir(programDir);
+    AliasConfig::setConfigFile(QDir(programDir).filePath(QStringLiteral("config/aliases.ini")));
+    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    Dm = &dm;
+    DataRestore restore(dm.dataDir());
+    if (!restore.prepare(archive)) {
+        say("FAILED " + restore.error().toUtf8());
+        return 1;
+    }
+    restore.setStepHook(holdAt(stopAt));
+    if (!restore.installFiles(&dm)) {
+        say("FAILED " + restore.error().toUtf8());
+        return 1;
+    }
+    if (mode == QLatin1String("putback"))
+        restore.reopen(&dm, [] { return false; });
+    else
+        restore.reopen(&dm);
+    say("DONE");
+    Dm = nullptr;
+    return 0;
+}
+
+// Child: the start-up recovery of the program folder's data.
+int runRecoverChild(const QString &programDir, const QString &stopAt)
+{
+    AppPaths::setProgramDir(programDir);
+    AliasConfig::setConfigFile(QDir(programDir).filePath(QStringLiteral("config/aliases.ini")));
+    RecoverRestore(AliasPath(QStringLiteral("Tamvo")), holdAt(stopAt));
+    say("DONE");
+    return 0;
+}
+
+// Runs the test program as a child until it holds (then kills it) or ends.
+// Returns what it said; *step is the step it was killed at, empty if it ended.
+QByteArray runUntilHeld(const QStringList &args, QString *step)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForStarted())
+        return "NOT STARTED";
+    QElapsedTimer t;
+    t.start();
+    QByteArray said;
+    while (!said.contains("HOLD") && t.elapsed() < 60000 && child.state() == QProcess::Running)
+        if (child.waitForReadyRead(100))
+            said += child.readAllStandardOutput();
+    said += child.readAllStandardOutput();
+    step->clear();
+    if (said.contains("HOLD")) {
+        const QList<QByteArray> lines = said.split('\n');
+        for (const QByteArray &l : lines)
+            if (l.startsWith("STEP "))
+                *step = QString::fromUtf8(l.mid(5));
+    }
+    child.kill(); // SIGKILL
+    child.waitForFinished(10000);
+    return said;
+}
+
 } // namespace
 
 class TstKill : public QObject
@@ -77,6 +169,47 @@ class TstKill : public QObject
 
     QTemporaryDir m_template;
     QString m_rows;
+
+    // A restore: the data as it is (old) and an archive of other data (new).
+    QTemporaryDir m_old;
+    QTemporaryDir m_new;
+    QString m_archive;
+    QString m_oldRows;
+    QString m_newRows;
+
+    // A program folder holding the old data: the database, a memo the
+    // archive replaces, a file only it has, a folder the restore leaves alone.
+    void makeOldData(TestEnv &env)
+    {
+        const QDir data(env.dataDir());
+        QVERIFY(QFile::remove(Database::fileNameIn(env.dataDir())));
+        QVERIFY(QFile::copy(Database::fileNameIn(m_old.path()), Database::fileNameIn(env.dataDir())));
+        mnt::writeFile(data.filePath(QStringLiteral("memo.txt")), "old memo");
+        mnt::writeFile(data.filePath(QStringLiteral("keep.txt")), "only here");
+        QVERIFY(data.mkpath(QStringLiteral("sub")));
+        mnt::writeFile(data.filePath(QStringLiteral("sub/inner.txt")), "inside");
+    }
+
+    // The data folder holds the old data or the new, whole, and nothing of
+    // the restore is left beside it or inside it.
+    void checkWhole(TestEnv &env, bool expectNew, const QString &context)
+    {
+        const QDir data(env.dataDir());
+        const QString rows = mnt::dumpTables(Database::fileNameIn(env.dataDir()));
+        QVERIFY2(rows == (expectNew ? m_newRows : m_oldRows), qPrintable(context + (rows == m_oldRows ? QStringLiteral(": old data")
+                                                                                   : rows == m_newRows ? QStringLiteral(": new data")
+                                                                                                       : QStringLiteral(": other data"))));
+        QCOMPARE(mnt::readFile(data.filePath(QStringLiteral("memo.txt"))), QByteArray(expectNew ? "new memo" : "old memo"));
+        QCOMPARE(QFileInfo::exists(data.filePath(QStringLiteral("added.txt"))), expectNew);
+        QCOMPARE(mnt::readFile(data.filePath(QStringLiteral("keep.txt"))), QByteArray("only here"));
+        QCOMPARE(mnt::readFile(data.filePath(QStringLiteral("sub/inner.txt"))), QByteArray("inside"));
+        QVERIFY(!QFileInfo::exists(RestoreJournal::pathIn(env.dataDir())));
+        const auto left = [](const QString &dir) {
+            return QDir(dir).entryList({QStringLiteral(".tamvo-restore*")}, QDir::AllEntries | QDir::Hidden);
+        };
+        QCOMPARE(left(env.dataDir()), QStringList());
+        QCOMPARE(left(env.programDir()), QStringList());
+    }
 
 private slots:
     void initTestCase()
@@ -90,6 +223,109 @@ private slots:
         // Empty: archives go to "Backup" beside each case's own program folder.
         db.exec(QStringLiteral("UPDATE \"Setup\" SET \"BackupPath\" = ''"));
         m_rows = mnt::dumpTables(db);
+
+        // Old and new data for the restore cases.
+        CreateDBIn(m_old.path());
+        {
+            Database old(QStringLiteral("old"));
+            old.open(Database::fileNameIn(m_old.path()));
+            mnt::fillSample(old, 150, 1500, QStringLiteral("옛"));
+            old.exec(QStringLiteral("UPDATE \"Setup\" SET \"BackupPath\" = ''"));
+            m_oldRows = mnt::dumpTables(old);
+        }
+        const QString newData = m_new.filePath(QStringLiteral("Data"));
+        CreateDBIn(newData);
+        {
+            Database fresh(QStringLiteral("new"));
+            fresh.open(Database::fileNameIn(newData));
+            mnt::fillSample(fresh, 120, 1000, QStringLiteral("새"));
+            // Where backups go stays this computer's: empty on both sides.
+            fresh.exec(QStringLiteral("UPDATE \"Setup\" SET \"BackupPath\" = ''"));
+            m_newRows = mnt::dumpTables(fresh);
+        }
+        QVERIFY(m_oldRows != m_newRows);
+        mnt::writeFile(QDir(newData).filePath(QStringLiteral("memo.txt")), "new memo");
+        mnt::writeFile(QDir(newData).filePath(QStringLiteral("added.txt")), "only in the archive");
+        const ArchiveResult made = DataArchiver(newData, m_new.filePath(QStringLiteral("Backup"))).archive(QStringLiteral("new.zip"));
+        QVERIFY2(made.ok, qPrintable(made.error));
+        m_archive = made.archivePath;
+    }
+
+    // Killed before, during and after every step of putting the files in
+    // and of putting the old ones back (the reopening is made to fail),
+    // then the start-up recovery: the old data or the new, whole.
+    void killedRestore()
+    {
+        QStringList steps;
+        for (int stop = 0;; ++stop) {
+            TestEnv env(false);
+            makeOldData(env);
+            QString step;
+            const QByteArray said = runUntilHeld({QStringLiteral("--restore-child"), env.programDir(), m_archive,
+                                              QString::number(stop), QStringLiteral("putback")},
+                                             &step);
+            QVERIFY2(!said.contains("FAILED"), said.constData());
+            if (step.isEmpty()) {
+                // Ran through: the old files are back after the failed reopening.
+                QVERIFY2(said.contains("DONE"), said.constData());
+                checkWhole(env, false, QStringLiteral("ran through"));
+                break;
+            }
+            steps << step;
+            // Before the journal nothing has changed; from it on the swap
+            // goes forward, until the put-back's own journal sends it back.
+            const bool forward = !step.startsWith(QLatin1String("back "));
+            const bool expectNew = forward ? step != QLatin1String("journal") : step == QLatin1String("back journal");
+            const bool journalled = step != QLatin1String("journal") && step != QLatin1String("done")
+                                    && step != QLatin1String("back journal") && step != QLatin1String("back done");
+            const RestoreRecovery r = RecoverRestore(env.dataDir());
+            const auto expected = !journalled ? RestoreRecovery::Outcome::Nothing
+                                  : forward   ? RestoreRecovery::Outcome::Finished
+                                              : RestoreRecovery::Outcome::PutBack;
+            QVERIFY2(r.outcome == expected, qPrintable(step));
+            QCOMPARE(r.message.isEmpty(), !journalled);
+            QCOMPARE(r.removedFolders.size(), 1); // the work folder
+            checkWhole(env, expectNew, step);
+        }
+        // Every file went in and came back, each a step of its own.
+        for (const char *s : {"journal", "keep Tamvo.sqlite", "place Tamvo.sqlite", "keep memo.txt", "place memo.txt",
+                              "place added.txt", "finish", "done", "back journal", "back added.txt", "back memo.txt",
+                              "back Tamvo.sqlite", "back finish", "back done"})
+            QVERIFY2(steps.contains(QLatin1String(s)), s);
+    }
+
+    // The recovery itself killed at each of its steps, then run again.
+    void killedRecovery_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("installStop");
+        QTest::addColumn<bool>("expectNew");
+        QTest::newRow("going forward") << "restore" << "place memo.txt" << true;
+        QTest::newRow("putting back") << "putback" << "back memo.txt" << false;
+    }
+    void killedRecovery()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, installStop);
+        QFETCH(bool, expectNew);
+        int recoverySteps = 0;
+        for (int stop = 0;; ++stop) {
+            TestEnv env(false);
+            makeOldData(env);
+            QString step;
+            QByteArray said = runUntilHeld({QStringLiteral("--restore-child"), env.programDir(), m_archive, installStop, mode}, &step);
+            QCOMPARE(step, installStop);
+            said = runUntilHeld({QStringLiteral("--recover-child"), env.programDir(), QString::number(stop)}, &step);
+            if (step.isEmpty()) {
+                QVERIFY2(said.contains("DONE"), said.constData());
+                checkWhole(env, expectNew, QStringLiteral("recovery ran through"));
+                break;
+            }
+            ++recoverySteps;
+            RecoverRestore(env.dataDir());
+            checkWhole(env, expectNew, step);
+        }
+        QVERIFY(recoverySteps >= 2);
     }
     void killedBackup_data()
     {
@@ -200,6 +436,15 @@ int main(int argc, char **argv)
     if (argc >= 4 && qstrcmp(argv[1], "--backup-child") == 0) {
         QCoreApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc >= 6 && qstrcmp(argv[1], "--restore-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runRestoreChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
+    if (argc >= 4 && qstrcmp(argv[1], "--recover-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runRecoverChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
     TstKill t;

@@ -194,6 +194,48 @@ private slots:
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name='Setup'")).toInt(), 1);
     }
 
+    // Every kind of value comes back exactly as archived, numbering goes on
+    // where it stopped (past a deleted last customer), and the work shows
+    // through the observer: each entry, then each table copied.
+    void restoredRowsExactly()
+    {
+        TestEnv env;
+        mnt::fillSample(env.db(), 12, 300, QStringLiteral("그때"));
+        env.db().insert(QStringLiteral("Scedule"), {{QStringLiteral("SDate"), QStringLiteral("2004-03-05")},
+                                                    {QStringLiteral("Memo"), QStringLiteral("납품\r\n메모")}});
+        env.db().insert(QStringLiteral("Barcode"), {{QStringLiteral("Barcode"), QStringLiteral("8801234567890")},
+                                                    {QStringLiteral("pic"), QByteArray("\x89PNG\r\n\0\x01", 9)}});
+        env.db().insert(QStringLiteral("Sangpum"), {{QStringLiteral("SangCode"), QStringLiteral("A001")},
+                                                    {QStringLiteral("Prnstatus"), 1},
+                                                    {QStringLiteral("Jaego"), -3},
+                                                    {QStringLiteral("DcRate"), 12.5}});
+        env.db().remove(QStringLiteral("Gomast"), QStringLiteral("\"Num\" = 12"));
+        const QString archive = backupNow();
+        const QString then = mnt::dumpTables(env.db());
+
+        env.db().remove(QStringLiteral("Gomast"), QString());
+        env.db().remove(QStringLiteral("Scedule"), QString());
+        mnt::fillSample(env.db(), 3, 3, QStringLiteral("지금"));
+
+        DataRestore restore(env.dataDir());
+        QStringList started;
+        int lastTotal = -1;
+        ArchiveObserver o;
+        o.fileStarted = [&](const QString &n) { started << n; };
+        o.progress = [&](int, int total) { lastTotal = total; };
+        restore.setObserver(o);
+        QVERIFY2(restore.prepare(archive), qPrintable(restore.error()));
+        QCOMPARE(restore.preparedFiles(), QStringList{QStringLiteral("Tamvo.sqlite")});
+        QVERIFY2(started.startsWith(QStringLiteral("Tamvo.sqlite")) && started.contains(QStringLiteral("Gomast.DB"))
+                     && started.contains(QStringLiteral("Pay.DB")),
+                 qPrintable(started.join(QLatin1Char(','))));
+        QCOMPARE(lastTotal, 100);
+        QVERIFY(restore.installFiles(Dm));
+        QVERIFY(restore.reopen(Dm));
+        QCOMPARE(mnt::dumpTables(env.db()), then);
+        QCOMPARE(env.db().insert(QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QStringLiteral("00013")}}), 13);
+    }
+
     // Files the archive does not carry stay, subfolders are not touched, the
     // files it carries are replaced with their archived times.
     void otherFilesAndFoldersStay()
@@ -277,9 +319,18 @@ private slots:
             QByteArray noise;
             for (int i = 0; i < 20000; ++i)
                 noise += char((i * 7919) % 251);
-            mnt::writeZip(bad, {Z{QStringLiteral("memo.txt"), noise}});
+            // Beside a sound database, so the archive gets as far as the check.
+            mnt::writeZip(bad, {Z{QStringLiteral("memo.txt"), noise}, Z{QStringLiteral("Tamvo.sqlite"), db}});
             QByteArray all = mnt::readFile(bad);
-            all[all.size() / 2] = char(all.at(all.size() / 2) ^ 0x5a);
+            // The middle of the first entry's data, found from its local header.
+            const auto le = [&](int at, int bytes) {
+                qint64 v = 0;
+                for (int i = bytes - 1; i >= 0; --i)
+                    v = v << 8 | quint8(all.at(at + i));
+                return v;
+            };
+            const qint64 middle = 30 + le(26, 2) + le(28, 2) + le(18, 4) / 2;
+            all[middle] = char(all.at(middle) ^ 0x5a);
             mnt::writeFile(bad, all);
         } else if (kind == QLatin1String("corrupt")) {
             QByteArray broken = db;
@@ -307,7 +358,7 @@ private slots:
         const auto before = dataState(env);
         TFrmRestore form;
         env.prompt()->yes().onDialog(choose(bad));
-        form.btnOk()->click();
+        form.btnBrowse()->click();
 
         const auto &last = env.prompt()->shown.last();
         QCOMPARE(last.kind, QStringLiteral("error"));
@@ -325,7 +376,7 @@ private slots:
 
     // Choosing today's safety archive (left by an earlier restore today)
     // restores what it held; the new safety copy takes its name and the
-    // chosen one is moved aside, not lost.
+    // chosen one keeps its contents under its time-stamped name.
     void restoreTodaysSafetyArchive()
     {
         TestEnv env;
@@ -333,6 +384,7 @@ private slots:
         const ArchiveResult morning = ArchiveDataFolder(SafetyArchiveName(Clock::today()));
         QVERIFY(morning.ok);
         const QByteArray morningBytes = mnt::readFile(morning.archivePath);
+        const QDateTime morningMade = QFileInfo(morning.archivePath).lastModified();
         const QString morningRows = mnt::dumpTables(env.db());
         mnt::fillSample(env.db(), 2, 3, QStringLiteral("저녁"));
         const QString eveningRows = mnt::dumpTables(env.db());
@@ -346,7 +398,8 @@ private slots:
         QTemporaryDir tmp;
         QCOMPARE(mnt::dumpTables(dbOf(mnt::readZip(morning.archivePath, &ok), tmp)), eveningRows);
         QVERIFY(ok);
-        QCOMPARE(mnt::readFile(m_home.filePath(QStringLiteral("share/Trash/files/Auto_2004-03-07.zip"))), morningBytes);
+        const QString aside = QStringLiteral("Auto_2004-03-07_%1.zip").arg(morningMade.toString(QStringLiteral("HHmmss")));
+        QCOMPARE(mnt::readFile(QDir(BackupFolder()).filePath(aside)), morningBytes);
     }
 
     // Restored files the data module cannot open: the files of before are

@@ -2,6 +2,7 @@
 #include "support/TestEnv.h"
 #include "common/AppPaths.h"
 #include "common/Cp949.h"
+#include "common/IniFile.h"
 #include "users/InstallSettings.h"
 #include "users/LoginService.h"
 #include "users/MenuGating.h"
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +49,9 @@ private slots:
     void entryKeys();
     void setupRefusesNonNumbersAndKeepsOld();
     void setupTitleLimit();
+    void setupBackupKeep();
+    void setupRefusals_data();
+    void setupRefusals();
 };
 
 void TstUsers::init()
@@ -277,6 +283,86 @@ void TstUsers::setupTitleLimit()
     QCOMPARE(title->text().size(), 32);
     QVERIFY(dlg.btnOkClick());
     QCOMPARE(env.dm()->setupValue("Title").toString(), QString(32, QChar(0xAC00)));
+}
+
+// How many archives to keep: shown from Tamvo.ini (30 when unset) and
+// written there by "적용".
+void TstUsers::setupBackupKeep()
+{
+    TestEnv env;
+    const IniFile ini = TamvoIni(env.programDir());
+    {
+        TFrmSetup dlg;
+        QCOMPARE(dlg.edtBackupKeep->text(), QString("30"));
+        // With TAMVO_SHOTS set to a folder, the screen is saved there to look at.
+        if (const QString shots = qEnvironmentVariable("TAMVO_SHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            dlg.show();
+            dlg.grab().save(QDir(shots).filePath("setup.png"));
+        }
+        dlg.edtBackupKeep->setText(" 7 ");
+        QVERIFY(dlg.btnOkClick());
+    }
+    QCOMPARE(ini.readString("Backup", "Keep"), QString("7"));
+    TFrmSetup again;
+    QCOMPARE(again.edtBackupKeep->text(), QString("7"));
+    again.edtBackupKeep->setText("12");
+    again.reject();
+    QCOMPARE(ini.readString("Backup", "Keep"), QString("7"));
+}
+
+// A keep count that is not a whole number from 1 to 9999, or a backup
+// folder that is the data folder or lies inside it: a Korean message, and
+// neither the settings row nor Tamvo.ini changes.
+void TstUsers::setupRefusals_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("backupPath"); // {d} data folder, {p} program folder
+    QTest::addColumn<QString>("says");       // "" when accepted
+    const QString count = "백업 보관 개수는 1에서 9999 사이의 숫자로 입력하세요.";
+    const QString inside = "백업 폴더가 자료 폴더 안에 있어 사용할 수 없습니다.";
+    QTest::newRow("keep 0") << "0" << "" << count;
+    QTest::newRow("keep negative") << "-3" << "" << count;
+    QTest::newRow("keep empty") << "" << "" << count;
+    QTest::newRow("keep not a number") << "열" << "" << count;
+    QTest::newRow("keep a fraction") << "2.5" << "" << count;
+    QTest::newRow("keep too many") << "10000" << "" << count;
+    QTest::newRow("keep most") << "9999" << "" << "";
+    QTest::newRow("the data folder") << "5" << "{d}" << inside;
+    QTest::newRow("below the data folder") << "5" << "{d}/백업" << inside;
+    QTest::newRow("relative, into the data folder") << "5" << "Data/Backup" << inside;
+    QTest::newRow("beside the data folder") << "5" << "{p}/Backup" << "";
+    QTest::newRow("name starts like the data folder") << "5" << "{d}-백업" << "";
+}
+
+void TstUsers::setupRefusals()
+{
+    QFETCH(QString, keep);
+    QFETCH(QString, backupPath);
+    QFETCH(QString, says);
+    TestEnv env;
+    const QString dataDir = env.dm()->dataDir();
+    QCOMPARE(QFileInfo(dataDir).fileName(), QString("Data"));
+    backupPath.replace("{d}", dataDir).replace("{p}", env.programDir());
+    IniFile ini = TamvoIni(env.programDir());
+    ini.writeString("Backup", "Keep", "4");
+    const QString pathBefore = env.dm()->setupValue("BackupPath").toString();
+    TFrmSetup dlg;
+    dlg.setText("EventChk", "9");
+    dlg.setText("BackupPath", backupPath);
+    dlg.edtBackupKeep->setText(keep);
+    const bool accepted = dlg.btnOkClick();
+    QCOMPARE(accepted, says.isEmpty());
+    if (accepted) {
+        QCOMPARE(env.dm()->setupValue("BackupPath").toString(), backupPath);
+        QCOMPARE(ini.readString("Backup", "Keep"), keep);
+        return;
+    }
+    QCOMPARE(env.prompt()->shown.last().kind, QString("error"));
+    QVERIFY2(env.prompt()->lastText().startsWith(says), qPrintable(env.prompt()->lastText()));
+    QCOMPARE(env.dm()->setupValue("EventChk").toInt(), 1);
+    QCOMPARE(env.dm()->setupValue("BackupPath").toString(), pathBefore);
+    QCOMPARE(ini.readString("Backup", "Keep"), QString("4"));
 }
 
 QTEST_MAIN(TstUsers)

@@ -1,0 +1,63 @@
+#pragma once
+#include "Database.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+
+// Another database file read table by table, to copy rows out of it: the
+// database unpacked from a backup archive, or the one in use (which the
+// program may hold open). Nothing is ever written to it, and nothing of its
+// schema (triggers, views, column types) is carried anywhere: only values
+// are read. Errors throw DbError.
+class CopySource
+{
+public:
+    enum class Access {
+        ReadOnly, // a file someone else may have open
+        Private,  // a private copy: opened for writing so any journal mode works, queries only
+    };
+    CopySource(const QString &file, Access access);
+    ~CopySource();
+    CopySource(const CopySource &) = delete;
+    CopySource &operator=(const CopySource &) = delete;
+
+    QString fileName() const { return m_file; }
+    QSqlDatabase sql() const;
+
+    // The engine's own consistency check; empty when the file is sound,
+    // else its first complaints.
+    QStringList integrityProblems(int max = 10);
+
+    enum class TableKind { Absent, Table, Other /* a view or a virtual table */ };
+    TableKind tableKind(const QString &table);
+    QStringList columns(const QString &table); // as stored, in order
+    qint64 rowCount(const QString &table);
+    // The field of the table's first row (by key); null when there is none.
+    QVariant firstValue(const TableDef &table, const QString &field);
+    // The last key an autoincrement table handed out; -1 when unknown.
+    qint64 lastKey(const TableDef &table);
+
+private:
+    QSqlQuery run(const QString &sql, const QVariantList &params = {});
+    QString m_connection;
+    QString m_file;
+};
+
+// Called every few thousand rows and once at the end.
+using RowProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Replaces the rows of one table in destination with those of source.
+// Only the defined fields are read (other columns are ignored; a missing
+// one is refused), and each value must already be of its field's kind:
+// text or nothing in a text field, a number or nothing in a numeric one,
+// bytes or nothing in a picture field, 0 or 1 in a yes/no field. Nothing
+// is converted on the way in: a customer number held as a number would
+// have lost its leading zeros. Every value then passes the same checks as
+// any other write (Database::checkValues); the key values are carried as
+// they are, and an autoincrement table goes on numbering after the source's
+// last key. All in one transaction of the destination: a refused row leaves
+// the table as it was. Throws DbError naming the table's file name, the row
+// and the field.
+void CopyTableRows(CopySource &source, Database &destination, const TableDef &table,
+                   const RowProgress &progress = {});
