@@ -78,16 +78,16 @@ int BirthDayRollover::run(const Progress &progress)
     if (total == 0)
         return 0;
 
+    // Made before the transaction so that after a failed write it is let go
+    // once the transaction is rolled back (a server frees nothing before).
+    CustomerQueries::YearlyDatesWriter writer(m_db);
     Transaction tx(m_db);
-    {
-        CustomerQueries::YearlyDatesWriter writer(m_db);
-        for (int i = 0; i < total; ++i) {
-            const CustomerQueries::EnteredDates &c = customers[std::size_t(i)];
-            const YearlyDates y = compute(c.birthDay, c.bEm, c.marryDay, c.mEm);
-            writer.write(c.num, y.yBirthDay, y.yMarryDay, y.nai);
-            if (progress)
-                progress(i + 1, total);
-        }
+    for (int i = 0; i < total; ++i) {
+        const CustomerQueries::EnteredDates &c = customers[std::size_t(i)];
+        const YearlyDates y = compute(c.birthDay, c.bEm, c.marryDay, c.mEm);
+        writer.write(c.num, y.yBirthDay, y.yMarryDay, y.nai);
+        if (progress)
+            progress(i + 1, total);
     }
     tx.commit();
     return total;

@@ -4,6 +4,8 @@
 #include "data/Database.h"
 #include "data/TableDefs.h"
 
+#include <algorithm>
+
 namespace {
 const int kMaxPages = 24;
 
@@ -37,12 +39,18 @@ const QStringList &CustomerListModel::fields()
     return f;
 }
 
+// The shown fields and the key, which reading on from a row needs.
+const QStringList &CustomerListModel::queryFields()
+{
+    static const QStringList f = fields() + QStringList{QStringLiteral("Num")};
+    return f;
+}
+
 void CustomerListModel::refresh()
 {
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
-    m_haveMiddle = false;
     try {
         m_count = m_db.isOpen() ? CustomerQueries(m_db).customerCount() : 0;
     } catch (const DbError &) {
@@ -70,8 +78,27 @@ const QVector<CustomerListModel::Row> *CustomerListModel::page(int p) const
         return &it.value();
     }
     QVector<Row> rows;
+    const int start = p * kPageSize;
+    const int want = qBound(0, m_count - start, kPageSize);
     try {
-        rows = CustomerQueries(m_db).listPage(fields(), p * kPageSize, kPageSize);
+        CustomerQueries q(m_db);
+        const auto before = m_pages.constFind(p - 1);
+        const auto after = m_pages.constFind(p + 1);
+        // Scrolling reads on by key from the page next to it; a jump counts
+        // its way along the number index from the nearer end.
+        if (before != m_pages.constEnd() && before->size() == kPageSize) {
+            const Row &last = before->last();
+            rows = q.listAfterRow(queryFields(), last.at(gonoColumn()), last.at(numColumn()).toLongLong(), want);
+        } else if (after != m_pages.constEnd() && !after->isEmpty()) {
+            const Row &first = after->first();
+            rows = q.listBeforeRow(queryFields(), first.at(gonoColumn()), first.at(numColumn()).toLongLong(), want);
+            std::reverse(rows.begin(), rows.end());
+        } else if (start <= m_count - start - want) {
+            rows = q.listPage(queryFields(), start, want);
+        } else {
+            rows = q.listPage(queryFields(), m_count - start - want, want, true);
+            std::reverse(rows.begin(), rows.end());
+        }
     } catch (const DbError &) {
         return nullptr;
     }
@@ -134,9 +161,12 @@ QVariant CustomerListModel::headerData(int section, Qt::Orientation o, int role)
 
 QString CustomerListModel::middleKey() const
 {
-    if (!m_haveMiddle) {
+    // It only picks the nearer end to count from, so a posting or two does
+    // not make it worth reading again (on a server that read is the dearest
+    // part of a move); a list grown or shrunk by a tenth does.
+    if (m_middleCount < 0 || qAbs(m_count - m_middleCount) > m_middleCount / 10) {
         m_middleKey = gonoAt(m_count / 2);
-        m_haveMiddle = true;
+        m_middleCount = m_count;
     }
     return m_middleKey;
 }
@@ -174,8 +204,8 @@ void CustomerListModel::readAround(int row, const QString &gono) const
     QVector<Row> before, after;
     try {
         CustomerQueries q(m_db);
-        before = q.listBefore(fields(), gono, row - first);
-        after = q.listFrom(fields(), gono, end - row);
+        before = q.listBeforeNumber(queryFields(), gono, row - first);
+        after = q.listFromNumber(queryFields(), gono, end - row);
     } catch (const DbError &) {
         return;
     }

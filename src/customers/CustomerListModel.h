@@ -9,7 +9,8 @@ class Database;
 
 // The customer list in customer-number order, read a page at a time as the
 // grid asks for rows, so drawing the first screen of 100,000 customers reads
-// one page. Finding the row of a number is a count on the number index.
+// one page, and scrolling reads the next page by key from the last one.
+// Finding the row of a number is a count on the number index.
 class CustomerListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,7 +38,10 @@ public:
     int pagesRead() const { return m_pagesRead; } // pages fetched since construction
 
 private:
-    using Row = QVector<QVariant>;
+    using Row = QVector<QVariant>; // queryFields(): the shown fields, then Num
+    static const QStringList &queryFields();
+    static int gonoColumn() { return 0; }
+    static int numColumn() { return int(fields().size()); }
     const QVector<Row> *page(int p) const;
     void keepPage(int p, const QVector<Row> &rows) const;
     void readAround(int row, const QString &gono) const;
@@ -47,7 +51,7 @@ private:
     int m_count = 0;
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent; // most recently used last
-    mutable QString m_middleKey;  // number at the middle row, read once per refresh
-    mutable bool m_haveMiddle = false;
+    mutable QString m_middleKey;    // number at the middle row when the list had m_middleCount rows
+    mutable int m_middleCount = -1; // -1: not read yet
     mutable int m_pagesRead = 0;
 };

@@ -6,7 +6,7 @@
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"
 #include "common/TextUtil.h"
-#include "data/CustomerQueries.h"
+#include "data/StaffQueries.h"
 #include "data/Dm.h"
 #include "data/QueryModel.h"
 #include "data/ZipcodeQueries.h"
@@ -293,7 +293,7 @@ void TFrmGoInput::buildAccountTab()
     edLastDate = dateField(QStringLiteral("LastDate"), page);
     cbDamdang = listField(QStringLiteral("DamdangName"), {QString()}, page);
     try {
-        cbDamdang->addItems(CustomerQueries(Dm->db()).staffNames());
+        cbDamdang->addItems(StaffQueries(Dm->db()).names());
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

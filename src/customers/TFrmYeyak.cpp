@@ -1,7 +1,7 @@
 #include "TFrmYeyak.h"
 #include "DateField.h"
 #include "widgets/FieldMoves.h"
-#include "data/CustomerQueries.h"
+#include "data/StaffQueries.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
 
@@ -31,7 +31,7 @@ TFrmYeyak::TFrmYeyak(RowEditor &row, const QString &customerName, QWidget *paren
     cbDamdang = new QComboBox(this);
     cbDamdang->addItem(QString());
     try {
-        cbDamdang->addItems(CustomerQueries(Dm->db()).staffNames());
+        cbDamdang->addItems(StaffQueries(Dm->db()).names());
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }

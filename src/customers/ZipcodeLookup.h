@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 // Address lookup by district name over the zip code register (the search
 // itself is ZipcodeQueries::openByDistrict).

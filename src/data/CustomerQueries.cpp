@@ -58,14 +58,59 @@ int CustomerQueries::customerCount()
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\"")).toInt();
 }
 
-QList<CustomerQueries::Row> CustomerQueries::listPage(const QStringList &fields, int offset, int limit)
+QList<CustomerQueries::Row> CustomerQueries::listPage(const QStringList &fields, int offset, int limit, bool fromEnd)
 {
     return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" ORDER BY %2 LIMIT ? OFFSET ?")
-                    .arg(selectList(fields), listOrder(m_db.dialect(), false)),
+                    .arg(selectList(fields), listOrder(m_db.dialect(), fromEnd)),
                 {limit, offset}, int(fields.size()));
 }
 
-QList<CustomerQueries::Row> CustomerQueries::listBefore(const QStringList &fields, const QString &gono, int limit)
+QList<CustomerQueries::Row> CustomerQueries::listAfterRow(const QStringList &fields, const QVariant &gono, qint64 num,
+                                                          int limit)
+{
+    const Dialect &d = m_db.dialect();
+    const QString cols = selectList(fields);
+    const int n = int(fields.size());
+    QList<Row> out;
+    if (gono.isNull()) {
+        out = rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 IS NULL AND \"Num\" > ? ORDER BY \"Num\" LIMIT ?")
+                       .arg(cols, d.ci(kGono)),
+                   {num, limit}, n);
+        if (out.size() < limit)
+            out += rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 IS NOT NULL ORDER BY %3 LIMIT ?")
+                            .arg(cols, d.ci(kGono), listOrder(d, false)),
+                        {limit - int(out.size())}, n);
+        return out;
+    }
+    out = rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 AND \"Num\" > ? ORDER BY \"Num\" LIMIT ?")
+                   .arg(cols, d.ciEquals(kGono)),
+               {gono.toString(), num, limit}, n);
+    if (out.size() < limit)
+        out += rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 > %3 ORDER BY %4 LIMIT ?")
+                        .arg(cols, d.ci(kGono), d.ciParam(), listOrder(d, false)),
+                    {gono.toString(), limit - int(out.size())}, n);
+    return out;
+}
+
+QList<CustomerQueries::Row> CustomerQueries::listBeforeRow(const QStringList &fields, const QVariant &gono, qint64 num,
+                                                           int limit)
+{
+    const Dialect &d = m_db.dialect();
+    const QString cols = selectList(fields);
+    const int n = int(fields.size());
+    if (gono.isNull())
+        return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 IS NULL AND \"Num\" < ? ORDER BY \"Num\" DESC LIMIT ?")
+                        .arg(cols, d.ci(kGono)),
+                    {num, limit}, n);
+    QList<Row> out = rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 AND \"Num\" < ? ORDER BY \"Num\" DESC LIMIT ?")
+                              .arg(cols, d.ciEquals(kGono)),
+                          {gono.toString(), num, limit}, n);
+    if (out.size() < limit)
+        out += listBeforeNumber(fields, gono.toString(), limit - int(out.size()));
+    return out;
+}
+
+QList<CustomerQueries::Row> CustomerQueries::listBeforeNumber(const QStringList &fields, const QString &gono, int limit)
 {
     const Dialect &d = m_db.dialect();
     const QString cols = selectList(fields);
@@ -73,12 +118,13 @@ QList<CustomerQueries::Row> CustomerQueries::listBefore(const QStringList &field
                               .arg(cols, d.ci(kGono), d.ciParam(), listOrder(d, true)),
                           {gono, limit}, int(fields.size()));
     if (out.size() < limit)
-        out += rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Gono\" IS NULL ORDER BY \"Num\" DESC LIMIT ?").arg(cols),
+        out += rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 IS NULL ORDER BY \"Num\" DESC LIMIT ?")
+                        .arg(cols, d.ci(kGono)),
                     {limit - int(out.size())}, int(fields.size()));
     return out;
 }
 
-QList<CustomerQueries::Row> CustomerQueries::listFrom(const QStringList &fields, const QString &gono, int limit)
+QList<CustomerQueries::Row> CustomerQueries::listFromNumber(const QStringList &fields, const QString &gono, int limit)
 {
     const Dialect &d = m_db.dialect();
     return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 >= %3 ORDER BY %4 LIMIT ?")
@@ -86,11 +132,12 @@ QList<CustomerQueries::Row> CustomerQueries::listFrom(const QStringList &fields,
                 {gono, limit}, int(fields.size()));
 }
 
+// The rows without a number are counted on the number index too.
 int CustomerQueries::countBefore(const QString &gono)
 {
     const Dialect &d = m_db.dialect();
     return m_db
-        .scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" IS NULL) + "
+        .scalar(QStringLiteral("SELECT (SELECT count(*) FROM \"Gomast\" WHERE %1 IS NULL) + "
                                "(SELECT count(*) FROM \"Gomast\" WHERE %1 < %2)")
                     .arg(d.ci(kGono), d.ciParam()),
                 {gono})
@@ -163,15 +210,6 @@ void CustomerQueries::openContaining(QueryModel &result, const QString &field, c
                                "WHERE %1 ORDER BY \"Num\"")
                     .arg(m_db.dialect().ciLike(column)),
                 {containsPattern(text)});
-}
-
-QStringList CustomerQueries::staffNames()
-{
-    QStringList names;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"dName\" FROM \"Damdang\" ORDER BY \"Num\""));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
 }
 
 // --- the yearly roll-over ---

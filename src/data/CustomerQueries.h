@@ -23,14 +23,21 @@ public:
     using Row = QVariantList; // values of the fields asked for, in that order
 
     // --- the customer list in number order (ties in entry order) ---
+    // Every read goes along the number index: by position from the nearer
+    // end, or by key from a row already read.
     int customerCount();
-    // `limit` rows from position `offset`.
-    QList<Row> listPage(const QStringList &fields, int offset, int limit);
+    // `limit` rows from position `offset`; with fromEnd, `offset` counts
+    // from the end and the rows come nearest the end first.
+    QList<Row> listPage(const QStringList &fields, int offset, int limit, bool fromEnd = false);
+    // Up to `limit` rows just after the row (gono, num), in list order, and
+    // just before it, nearest first. A null gono: a row without a number.
+    QList<Row> listAfterRow(const QStringList &fields, const QVariant &gono, qint64 num, int limit);
+    QList<Row> listBeforeRow(const QStringList &fields, const QVariant &gono, qint64 num, int limit);
     // Up to `limit` rows just before the first customer numbered `gono`,
     // nearest first: lower numbers going down, then the rows without one.
-    QList<Row> listBefore(const QStringList &fields, const QString &gono, int limit);
+    QList<Row> listBeforeNumber(const QStringList &fields, const QString &gono, int limit);
     // Up to `limit` rows from the first customer numbered `gono` on.
-    QList<Row> listFrom(const QStringList &fields, const QString &gono, int limit);
+    QList<Row> listFromNumber(const QStringList &fields, const QString &gono, int limit);
     // Customers before `gono` in the list (the rows without a number too),
     // and customers from `gono` to the end.
     int countBefore(const QString &gono);
@@ -47,15 +54,11 @@ public:
 
     // --- search ---
     // Gono, gName, Tel1, HandPhone, Tel2 of every customer whose `field`
-    // (Tel1, HandPhone or gName) holds the text, in entry order. % _ and \
-    // in the text match themselves.
+    // (Tel1, HandPhone or gName) holds the text, in entry order. The
+    // characters % _ and \ in the text match themselves.
     void openContaining(QueryModel &result, const QString &field, const QString &text);
     // LIKE pattern for "holds the text" with the dialect's '\' escape.
     static QString containsPattern(const QString &text);
-
-    // dName of every staff member in the order entered (the staff lists of
-    // the customer screens).
-    QStringList staffNames();
 
     // --- the yearly roll-over ---
     struct EnteredDates

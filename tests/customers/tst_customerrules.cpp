@@ -168,9 +168,9 @@ void TstCustomerRules::postNewCustomer()
     CustomerService::post(db, row, handedOut, 5);
     QCOMPARE(row.text(QStringLiteral("Gono")), expected);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), before + 1);
-    const QSqlRecord r = customerRow(db, expected);
-    QCOMPARE(r.value("gName").toString(), name);
-    QCOMPARE(r.value("Num").toLongLong(), row.key());
+    const RowEditor stored = RowEditor::load(db, QStringLiteral("Gomast"), row.key());
+    QCOMPARE(stored.text(QStringLiteral("Gono")), expected);
+    QCOMPARE(stored.text(QStringLiteral("gName")), name);
 }
 
 void TstCustomerRules::nameLookupIgnoresCase()

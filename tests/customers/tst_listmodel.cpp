@@ -56,16 +56,21 @@ void TstListModel::pagesMatchTheWholeOrder()
     QList<Entered> entered;
     {
         // Spans several pages, entered out of order, with letter-case twins,
-        // duplicates, an empty number and customers without a number.
+        // duplicates, an empty number, and a run of one number and a run of
+        // customers without a number each longer than a page, so that
+        // pages start and end inside them.
+        const int page = CustomerListModel::kPageSize;
         QStringList numbers;
-        for (int i = 0; i < 3 * CustomerListModel::kPageSize + 17; ++i)
+        for (int i = 0; i < 3 * page + 17; ++i)
             numbers << QStringLiteral("%1").arg((i * 37) % 1000, 5, 10, QLatin1Char('0'));
         numbers << QStringLiteral("a0001") << QStringLiteral("A0001") << QStringLiteral("00037") << QStringLiteral("b")
                 << QStringLiteral("B0") << QStringLiteral("a") << QStringLiteral("");
+        for (int i = 0; i < page + 3; ++i)
+            numbers.insert(i * 3, i % 2 ? QStringLiteral("S0500") : QStringLiteral("s0500"));
         for (const QString &g : numbers)
             entered << Entered{g, QStringLiteral("%1 #%2").arg(g).arg(entered.size())};
-        entered.insert(200, Entered{QVariant(), QStringLiteral("번호없음 1")});
-        entered << Entered{QVariant(), QStringLiteral("번호없음 2")};
+        for (int i = 0; i < page + 5; ++i)
+            entered.insert(i * 4 + 1, Entered{QVariant(), QStringLiteral("번호없음 %1").arg(i)});
         Transaction tx(db);
         for (const Entered &e : entered) {
             QVariantMap row{{"gName", e.name}};
@@ -77,16 +82,38 @@ void TstListModel::pagesMatchTheWholeOrder()
     }
     const QList<Entered> whole = listOrder(entered);
     auto nameAt = [](const CustomerListModel &m, int row) { return m.valueAt(row, QStringLiteral("gName")).toString(); };
+    // Whole pages read in the order the rows are asked for: down the list
+    // (each page from the one before by key), up it, and by jumps.
+    const int total = int(whole.size());
+    QList<QPair<QString, QList<int>>> orders;
+    QList<int> down, up, jumps;
+    for (int row = 0; row < total; ++row)
+        down << row;
+    for (int row = total - 1; row >= 0; --row)
+        up << row;
+    for (int row : {total / 2, 0, total - 1, CustomerListModel::kPageSize + 1, total - CustomerListModel::kPageSize - 2})
+        for (int r = row; r < qMin(total, row + CustomerListModel::kPageSize); ++r)
+            jumps << r;
+    orders << qMakePair(QStringLiteral("down"), down) << qMakePair(QStringLiteral("up"), up)
+           << qMakePair(QStringLiteral("jumps"), jumps);
+    for (const auto &order : orders) {
+        CustomerListModel fresh(db);
+        QCOMPARE(fresh.rowCount(), total);
+        for (int row : order.second)
+            QVERIFY2(nameAt(fresh, row) == whole.at(row).name,
+                     qPrintable(QStringLiteral("%1: row %2 is %3, not %4")
+                                    .arg(order.first)
+                                    .arg(row)
+                                    .arg(nameAt(fresh, row), whole.at(row).name)));
+    }
     CustomerListModel m(db);
-    QCOMPARE(m.rowCount(), int(whole.size()));
-    // Read backwards so pages come in out of order and some are evicted.
-    for (int row = m.rowCount() - 1; row >= 0; --row)
-        QCOMPARE(nameAt(m, row), whole.at(row).name);
-    QVERIFY(m.valueAt(0, QStringLiteral("Gono")).isNull());
-    QVERIFY(m.valueAt(1, QStringLiteral("Gono")).isNull());
-    // The empty number next: empty, not missing.
-    QVERIFY(!m.valueAt(2, QStringLiteral("Gono")).isNull());
-    QCOMPARE(m.gonoAt(2), QString());
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(m.valueAt(row, QStringLiteral("Gono")).isNull());
+    const int empty = CustomerListModel::kPageSize + 5;
+    // The empty number right after them: empty, not missing.
+    QVERIFY(!m.valueAt(empty, QStringLiteral("Gono")).isNull());
+    QCOMPARE(m.gonoAt(empty), QString());
+    QVERIFY(m.valueAt(empty - 1, QStringLiteral("Gono")).isNull());
 
     // rowOf gives the first row of a number, in any letter case.
     auto firstRow = [&whole](const QString &g) {
@@ -96,7 +123,8 @@ void TstListModel::pagesMatchTheWholeOrder()
         return -1;
     };
     for (const QString &g : {QStringLiteral("00037"), QStringLiteral("a0001"), QStringLiteral("A0001"),
-                             QStringLiteral("00999"), QStringLiteral("00000"), QStringLiteral("B"), QStringLiteral("")})
+                             QStringLiteral("00999"), QStringLiteral("00000"), QStringLiteral("B"), QStringLiteral(""),
+                             QStringLiteral("S0500")})
         QCOMPARE(m.rowOf(g), firstRow(g));
     QCOMPARE(m.rowOf(QStringLiteral("99999")), -1);
     QVERIFY(m.gonoAt(m.rowCount()).isEmpty());
@@ -104,7 +132,7 @@ void TstListModel::pagesMatchTheWholeOrder()
     // A fresh list that jumps to a number reads the rows around it by key;
     // they must be the same rows in the same places.
     const QStringList targets{QStringLiteral(""), QStringLiteral("00000"), QStringLiteral("00037"), QStringLiteral("A0001"),
-                              whole.at(CustomerListModel::kPageSize).gono.toString(),
+                              whole.at(CustomerListModel::kPageSize + 10).gono.toString(),
                               whole.at(2 * CustomerListModel::kPageSize - 1).gono.toString(),
                               whole.at(whole.size() / 2).gono.toString(), whole.last().gono.toString()};
     for (const QString &g : targets) {
