@@ -1,9 +1,12 @@
 // Customer numbering, new-record defaults, renumbering and the yearly dates.
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
+#include "data/Alias.h"
 #include "data/RowEditor.h"
 
 #include <QTest>
+#include <QThread>
+#include <memory>
 
 using namespace custtest;
 
@@ -27,6 +30,7 @@ private slots:
     void newCustomerDefaults();
     void postNewCustomer_data();
     void postNewCustomer();
+    void numberHeldAgainstAnotherCounter();
     void nameLookupIgnoresCase();
 
     void renumberCarriesNumberEverywhere_data();
@@ -171,6 +175,46 @@ void TstCustomerRules::postNewCustomer()
     const RowEditor stored = RowEditor::load(db, QStringLiteral("Gomast"), row.key());
     QCOMPARE(stored.text(QStringLiteral("Gono")), expected);
     QCOMPARE(stored.text(QStringLiteral("gName")), name);
+}
+
+void TstCustomerRules::numberHeldAgainstAnotherCounter()
+{
+    Database &db = m_env->db();
+    if (!db.isServer())
+        QSKIP("one program per SQLite data folder");
+    m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("가")));
+    // Both counters were handed 00002 before either stored it.
+    const QString handed = CustomerService::nextNumber(db, 5);
+    QString storedThere, errorThere;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            Database second(QStringLiteral("second"));
+            second.open(AliasSource(QStringLiteral("Tamvo")));
+            RowEditor row = RowEditor::forInsert(
+                QStringLiteral("Gomast"),
+                CustomerService::newCustomerValues(handed, QStringLiteral("저쪽 계산대"), QDate(2005, 5, 10)));
+            CustomerService::post(second, row, true, 5);
+            storedThere = row.text(QStringLiteral("Gono"));
+        } catch (const DbError &e) {
+            errorThere = e.message();
+        }
+    }));
+    bool heldBack = false;
+    {
+        Transaction tx(db);
+        tx.lockNumbering(QStringLiteral("Gono"));
+        db.insert(QStringLiteral("Gomast"), customer(handed, QStringLiteral("이쪽 계산대")));
+        other->start();
+        // The other counter waits until this one's number is stored.
+        heldBack = !other->wait(700);
+        tx.commit();
+    }
+    QVERIFY(other->wait(20000));
+    QVERIFY(heldBack);
+    QCOMPARE(errorThere, QString());
+    QCOMPARE(handed, QStringLiteral("00002"));
+    QCOMPARE(storedThere, QStringLiteral("00003"));
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" = '00002'")), 1);
 }
 
 void TstCustomerRules::nameLookupIgnoresCase()
