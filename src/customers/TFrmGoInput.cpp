@@ -6,11 +6,11 @@
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"
 #include "common/TextUtil.h"
-#include "data/StaffQueries.h"
 #include "data/Dm.h"
 #include "data/QueryModel.h"
-#include "data/ZipcodeQueries.h"
+#include "data/StaffQueries.h"
 #include "data/TableDefs.h"
+#include "data/ZipcodeQueries.h"
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
