@@ -7,6 +7,7 @@
 #include "data/CreateDB.h"
 #include "data/Database.h"
 #include "data/Dm.h"
+#include "data/SqliteFile.h"
 #include "maintenance/DataRestore.h"
 #include "maintenance/FileSync.h"
 #include "maintenance/RestoreRecovery.h"
@@ -18,7 +19,6 @@
 #include <QSet>
 #include <algorithm>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -27,65 +27,6 @@ const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-struct Connection
-{
-    sqlite3 *db = nullptr;
-    ~Connection() { sqlite3_close(db); }
-    QString message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
-};
-
-// Asks SQLite itself: "file is not a database" or "database disk image is
-// malformed" (or a quick check that finds broken pages) is damage; being
-// locked, unreadable or read-only is not. Called only after opening
-// failed, as the quick check reads the whole file.
-bool looksDamaged(const QString &file, QString *detail)
-{
-    if (!QFileInfo(file).isFile())
-        return false;
-    auto isDamage = [](int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; };
-    Connection c;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        *detail = c.message();
-        return isDamage(rc);
-    }
-    sqlite3_busy_timeout(c.db, 2000);
-    sqlite3_stmt *st = nullptr;
-    rc = sqlite3_prepare_v2(c.db, "PRAGMA quick_check", -1, &st, nullptr);
-    QStringList rows;
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            rows << QString::fromUtf8(t ? t : "");
-        }
-    }
-    if (rc != SQLITE_DONE)
-        *detail = c.message();
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return isDamage(rc);
-    *detail = rows.mid(0, 5).join(QLatin1Char('\r'));
-    return rows != QStringList{QStringLiteral("ok")};
-}
-
-// Setup.BackupPath straight from the file; empty when it cannot be read.
-QString readBackupPath(const QString &file)
-{
-    Connection c;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return QString();
-    sqlite3_stmt *st = nullptr;
-    QString path;
-    if (sqlite3_prepare_v2(c.db, "SELECT \"BackupPath\" FROM \"Setup\" ORDER BY \"No\" LIMIT 1", -1, &st, nullptr)
-            == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        path = QString::fromUtf8(t ? t : "");
-    }
-    sqlite3_finalize(st);
-    return path;
 }
 
 } // namespace
@@ -116,7 +57,7 @@ QList<BackupArchiveInfo> StartupData::backups(const QString &databaseFile) const
 {
     QStringList folders;
     if (!databaseFile.isEmpty()) {
-        const QString configured = readBackupPath(databaseFile);
+        const QString configured = SqliteFileBackupPath(databaseFile);
         if (!configured.trimmed().isEmpty())
             folders << BackupFolderFor(configured);
     }
@@ -226,7 +167,7 @@ bool StartupData::createTables()
             return true;
         } catch (const DbError &e) {
             QString detail;
-            if (attempt == 0 && looksDamaged(file, &detail)) {
+            if (attempt == 0 && SqliteFileLooksDamaged(file, &detail)) {
                 if (offerBackup(Loss::Damaged, detail) == Choice::Quit)
                     return false;
                 continue;
@@ -248,7 +189,7 @@ bool StartupData::afterOpen(TDm &dm)
         return stop(1);
     }
     QString detail;
-    if (!looksDamaged(Database::fileNameIn(m_dataDir), &detail)) {
+    if (!SqliteFileLooksDamaged(Database::fileNameIn(m_dataDir), &detail)) {
         // Not the file itself (a table of another version, say): start-up goes on.
         beforePrompt();
         Prompt::error(nullptr, dm.lastOpenError());

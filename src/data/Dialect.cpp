@@ -209,6 +209,12 @@ QString Dialect::resetKeySequence(const TableDef &t) const
         .arg(table, field);
 }
 
+QString Dialect::beginSnapshot() const
+{
+    // SQLite: a read transaction already reads one state of the file.
+    return isPostgres() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") : begin();
+}
+
 QString Dialect::lockNumbering(const QString &kind) const
 {
     if (!isPostgres())

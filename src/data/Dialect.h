@@ -65,6 +65,9 @@ public:
 
     // --- transactions and numbering ---
     QString begin() const { return QStringLiteral("BEGIN"); }
+    // A read-only transaction that sees one committed state of every table
+    // until it ends (for a backup while others keep writing).
+    QString beginSnapshot() const;
     // Serialises the handing out of one kind of number among several
     // programs until the transaction ends. Empty on SQLite (one program per
     // data folder, and the write lock of the transaction is enough).

@@ -111,6 +111,28 @@ DbError misfit(const TableDef &t, qint64 row, const FieldDef &f, const QString &
                        .arg(f.name, why));
 }
 
+qint64 lastKeyIn(Database &db, const TableDef &t)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {t.name});
+    return isInt32(v) && v.toLongLong() >= 0 ? v.toLongLong() : -1;
+}
+
+// The next new row takes last + 1, on either engine.
+void setLastKey(Database &db, const TableDef &t, const FieldDef &key, qint64 last)
+{
+    if (db.isServer()) {
+        const QVariantList at{quoted(t.name.toLower()), key.name.toLower()};
+        if (last > 0)
+            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?, true)"), at + QVariantList{last});
+        else
+            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), 1, false)"), at);
+        return;
+    }
+    db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.name});
+    if (last > 0)
+        db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {t.name, last});
+}
+
 } // namespace
 
 CopySource::CopySource(const QString &file, Access access)
@@ -143,8 +165,14 @@ CopySource::CopySource(const QString &file, Access access)
     }
 }
 
+CopySource::CopySource(Database &live) : m_live(&live)
+{
+}
+
 CopySource::~CopySource()
 {
+    if (m_live)
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -160,6 +188,13 @@ QSqlDatabase CopySource::sql() const
 
 QSqlQuery CopySource::run(const QString &sqlText, const QVariantList &params)
 {
+    if (m_live) {
+        QSqlQuery q = m_live->prepared(sqlText, params);
+        q.setForwardOnly(true);
+        if (!q.exec())
+            throw DbError(Database::engineMessage(q.lastError()));
+        return q;
+    }
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     if (!q.prepare(sqlText))
@@ -173,6 +208,8 @@ QSqlQuery CopySource::run(const QString &sqlText, const QVariantList &params)
 
 QStringList CopySource::integrityProblems(int max)
 {
+    if (m_live)
+        return {};
     // The check visits every index entry against its table; with the whole
     // file in cache it runs several times faster, and the copy that follows
     // reads from the same cache.
@@ -193,6 +230,8 @@ QStringList CopySource::integrityProblems(int max)
 
 CopySource::TableKind CopySource::tableKind(const QString &table)
 {
+    if (m_live)
+        return m_live->tableExists(table) ? TableKind::Table : TableKind::Absent;
     QSqlQuery q = run(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE "
                                      "AND type IN ('table', 'view')"),
                       {table});
@@ -204,6 +243,8 @@ CopySource::TableKind CopySource::tableKind(const QString &table)
 
 QStringList CopySource::columns(const QString &table)
 {
+    if (m_live)
+        return m_live->columnNames(table);
     QSqlQuery q = run(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     QStringList names;
     while (q.next())
@@ -229,6 +270,22 @@ QVariant CopySource::firstValue(const TableDef &table, const QString &field)
 
 qint64 CopySource::lastKey(const TableDef &table)
 {
+    if (m_live) {
+        if (!m_live->isServer()) {
+            try {
+                return lastKeyIn(*m_live, table);
+            } catch (const DbError &) {
+                return -1; // no autoincrement table in the file at all
+            }
+        }
+        const FieldDef *key = table.field(table.primaryKey);
+        if (!key || key->type != FieldType::Autoinc)
+            return -1;
+        // NULL until the sequence handed out its first number.
+        const QVariant v = m_live->scalar(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, ?))"),
+                                          {quoted(table.name.toLower()), key->name.toLower()});
+        return isInt32(v) && v.toLongLong() >= 0 ? v.toLongLong() : -1;
+    }
     try {
         QSqlQuery q = run(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table.name});
         if (!q.next())
@@ -239,6 +296,13 @@ qint64 CopySource::lastKey(const TableDef &table)
     } catch (const DbError &) {
         return -1; // no autoincrement table in the file at all
     }
+}
+
+QSqlQuery CopySource::rows(const TableDef &t, const QStringList &quotedColumns, bool byKey)
+{
+    // Key order keeps the numbering as it was; it is the table's own order.
+    const QString order = byKey ? QStringLiteral(" ORDER BY %1").arg(quoted(t.primaryKey)) : QString();
+    return run(QStringLiteral("SELECT %1 FROM %2%3").arg(quotedColumns.join(QLatin1Char(',')), quoted(t.name), order));
 }
 
 void CopyTableRows(CopySource &source, Database &destination, const TableDef &t, const RowProgress &progress)
@@ -260,17 +324,19 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
     Transaction tx(destination);
     destination.remove(t.name, QString());
 
-    QSqlQuery in(destination.sql());
-    if (!in.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        throw DbError(QStringLiteral("%1 자료를 옮기지 못했습니다.\r\r%2").arg(t.fileName, engineText(in.lastError())));
-    QSqlQuery out(source.sql());
-    out.setForwardOnly(true);
-    // Key order keeps the numbering as it was; it is the table's own order.
-    const QString order = autoinc ? QStringLiteral(" ORDER BY %1").arg(quoted(pk->name)) : QString();
-    if (!out.prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(cols.join(QLatin1Char(',')), quoted(t.name), order))
-        || !out.exec())
-        throw DbError(QStringLiteral("%1 자료를 읽을 수 없습니다.\r\r%2").arg(t.fileName, engineText(out.lastError())));
+    QSqlQuery in;
+    try {
+        in = destination.prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(t.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1 자료를 옮기지 못했습니다.\r\r%2").arg(t.fileName, e.message()));
+    }
+    QSqlQuery out;
+    try {
+        out = source.rows(t, cols, autoinc);
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("%1 자료를 읽을 수 없습니다.\r\r%2").arg(t.fileName, e.message()));
+    }
 
     const qsizetype n = t.fields.size();
     // Fields in the map's own key order, so each row's map is built by
@@ -339,9 +405,7 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
     if (autoinc) {
         // Numbering goes on where the source left it, as if nothing had moved.
         const qint64 last = qMax(source.lastKey(t), topKey);
-        destination.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.name});
-        if (last > 0)
-            destination.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {t.name, last});
+        setLastKey(destination, t, *pk, last);
     }
     tx.commit();
     if (progress)

@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <functional>
 
-// Another database file read table by table, to copy rows out of it: the
-// database unpacked from a backup archive, or the one in use (which the
-// program may hold open). Nothing is ever written to it, and nothing of its
+// A database read table by table, to copy rows out of it: an SQLite file
+// (the database unpacked from a backup archive, or the one in use, which the
+// program may hold open) or a connection of this program's own, on either
+// engine. Nothing is ever written to it, and nothing of its
 // schema (triggers, views, column types) is carried anywhere: only values
 // are read. Errors throw DbError.
 class CopySource
@@ -18,15 +19,16 @@ public:
         Private,  // a private copy: opened for writing so any journal mode works, queries only
     };
     CopySource(const QString &file, Access access);
+    // Reads through the connection as it stands (the caller's transaction).
+    explicit CopySource(Database &live);
     ~CopySource();
     CopySource(const CopySource &) = delete;
     CopySource &operator=(const CopySource &) = delete;
 
     QString fileName() const { return m_file; }
-    QSqlDatabase sql() const;
 
     // The engine's own consistency check; empty when the file is sound,
-    // else its first complaints.
+    // else its first complaints. Nothing to check on a live connection.
     QStringList integrityProblems(int max = 10);
 
     enum class TableKind { Absent, Table, Other /* a view or a virtual table */ };
@@ -37,9 +39,13 @@ public:
     QVariant firstValue(const TableDef &table, const QString &field);
     // The last key an autoincrement table handed out; -1 when unknown.
     qint64 lastKey(const TableDef &table);
+    // Every row of the named columns, the autoincrement key in order.
+    QSqlQuery rows(const TableDef &table, const QStringList &quotedColumns, bool byKey);
 
 private:
     QSqlQuery run(const QString &sql, const QVariantList &params = {});
+    QSqlDatabase sql() const;
+    Database *m_live = nullptr;
     QString m_connection;
     QString m_file;
 };

@@ -16,6 +16,10 @@ public:
     void openInIndexOrder(QueryModel &model, const QString &table, const QString &indexName);
     // True while the table holds the row with this key.
     bool hasRow(const QString &table, qint64 key);
+    // On a server: the table rewritten without the space of deleted rows,
+    // its statistics renewed and its indexes rebuilt (an SQLite file is
+    // compacted as a whole). Throws DbError.
+    void compactOnServer(const QString &table);
 
 private:
     Database &m_db;

@@ -6,6 +6,7 @@
 #include "data/Alias.h"
 #include "data/Database.h"
 #include "data/Dm.h"
+#include "data/Snapshot.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
-#include <sqlite3.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -140,91 +140,6 @@ zip_int64_t entryCallback(void *userdata, void *data, zip_uint64_t len, zip_sour
     }
 }
 
-QString sqliteText(sqlite3 *db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-}
-
-// Copies the live database page by page through a connection of its own;
-// a write from elsewhere in the middle makes SQLite start over, so the copy
-// is always one committed state.
-bool snapshotDatabase(const QString &source, const QString &target, const QString &backupDate,
-                      const ArchiveObserver &o, QString *error)
-{
-    sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
-    auto done = [&](bool ok) {
-        sqlite3_close(src);
-        sqlite3_close(dst);
-        return ok;
-    };
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        *error = sqliteText(src);
-        return done(false);
-    }
-    sqlite3_busy_timeout(src, 10000);
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        *error = sqliteText(dst);
-        return done(false);
-    }
-    // The copy is a scratch file read once right after; the archive is what
-    // gets flushed to disk.
-    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) {
-        *error = sqliteText(dst);
-        return done(false);
-    }
-    int rc = SQLITE_OK;
-    int lastPercent = -1;
-    int busyTries = 0;
-    while (true) {
-        rc = sqlite3_backup_step(b, 2048);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (++busyTries > 500)
-                break;
-            sqlite3_sleep(20);
-            continue;
-        }
-        if (rc != SQLITE_OK)
-            break;
-        const int pages = sqlite3_backup_pagecount(b);
-        const int percent = pages > 0 ? int(qint64(pages - sqlite3_backup_remaining(b)) * 100 / pages) : 100;
-        if (percent != lastPercent && o.progress)
-            o.progress(percent, 0);
-        lastPercent = percent;
-    }
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) {
-        *error = QString::fromUtf8(sqlite3_errstr(rc));
-        return done(false);
-    }
-    if (sqlite3_errcode(dst) != SQLITE_OK) {
-        *error = sqliteText(dst);
-        return done(false);
-    }
-    // The archive says when it was made; the live data keeps its own date
-    // until the archive is complete.
-    if (!backupDate.isEmpty()) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray date = backupDate.toUtf8();
-        rc = sqlite3_prepare_v2(dst, "UPDATE \"Setup\" SET \"BackupDate\" = ?", -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(st, 1, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            *error = sqliteText(dst);
-            return done(false);
-        }
-    }
-    return done(true);
-}
-
 void removeLeftovers(const QString &backupDir)
 {
     const QDir dir(backupDir);
@@ -288,8 +203,8 @@ bool DataArchiver::isTransientFile(const QString &fileName, const QString &datab
     return false;
 }
 
-DataArchiver::DataArchiver(const QString &dataDir, const QString &backupDir)
-    : m_dataDir(dataDir), m_backupDir(backupDir)
+DataArchiver::DataArchiver(const DataSource &source, const QString &backupDir)
+    : m_source(source), m_dataDir(source.dataDir), m_backupDir(backupDir)
 {
 }
 
@@ -342,28 +257,46 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
     const QFileInfoList files = QDir(m_dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
                                                               QDir::Name | QDir::IgnoreCase);
     QTemporaryFile snapshot(backupDir.filePath(temporaryPrefix() + QStringLiteral("snapshot-XXXXXX")));
+    // The database goes in as one consistent copy, in the same form from
+    // either engine.
+    auto takeSnapshot = [&](Entry &e) {
+        if (!snapshot.open()) {
+            r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1").arg(snapshot.errorString());
+            return false;
+        }
+        snapshot.close();
+        if (m_observer.preparing)
+            m_observer.preparing(e.name);
+        QString why;
+        const auto percent = [this](int p) {
+            if (m_observer.progress)
+                m_observer.progress(p, 0);
+        };
+        if (!TakeSnapshot(m_source, snapshot.fileName(), m_options.backupDate, percent, &why)) {
+            r.error = QStringLiteral("자료 파일의 사본을 만들지 못했습니다.\r\r%1").arg(why);
+            return false;
+        }
+        e.source = snapshot.fileName();
+        e.size = QFileInfo(e.source).size();
+        return true;
+    };
     for (const QFileInfo &fi : files) {
         const QString name = fi.fileName();
         if (isTransientFile(name, dbName))
             continue;
+        // On a server a database file left in the folder is not the data.
+        if (name == dbName && m_source.isServer())
+            continue;
         Entry e{name, fi.absoluteFilePath(), fi.size(), fi.lastModified().toSecsSinceEpoch()};
-        if (name == dbName) {
-            if (!snapshot.open()) {
-                r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1").arg(snapshot.errorString());
-                return r;
-            }
-            snapshot.close();
-            if (m_observer.preparing)
-                m_observer.preparing(name);
-            QString why;
-            if (!snapshotDatabase(dbPath, snapshot.fileName(), m_options.backupDate, m_observer, &why)) {
-                r.error = QStringLiteral("자료 파일의 사본을 만들지 못했습니다.\r\r%1").arg(why);
-                return r;
-            }
-            e.source = snapshot.fileName();
-            e.size = QFileInfo(e.source).size();
-        }
+        if (name == dbName && !takeSnapshot(e))
+            return r;
         entries.push_back(e);
+    }
+    if (m_source.isServer()) {
+        Entry e{dbName, QString(), 0, QDateTime::currentSecsSinceEpoch()};
+        if (!takeSnapshot(e))
+            return r;
+        entries.insert(entries.begin(), e);
     }
 
     Progress progress(m_observer);
@@ -520,8 +453,7 @@ void DataArchiver::removeOlder(const QString &finalPath, ArchiveResult &r)
 
 ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer, const ArchiveOptions &options)
 {
-    const QString dataDir = Dm ? Dm->dataDir() : AliasPath(QStringLiteral("Tamvo"));
-    DataArchiver a(dataDir, BackupFolder());
+    DataArchiver a(Dm ? Dm->source() : AliasSource(QStringLiteral("Tamvo")), BackupFolder());
     a.setObserver(observer);
     a.setOptions(options);
     a.setKeepCount(BackupKeepCount(AppPaths::programDir()));

@@ -7,6 +7,7 @@
 #include <QTime>
 #include <functional>
 
+#include "data/DataSource.h"
 #include "users/BackupLocation.h" // BackupFolderFor
 
 // Progress of a backup or an unpacking, for the list, the status line and
@@ -84,8 +85,8 @@ QList<BackupArchiveInfo> ListBackupArchives(const QString &folder);
 bool IsStoredUncompressed(const QString &fileName);
 
 // Packs every file directly inside a data folder into one ZIP archive.
-// The SQLite database goes in as a consistent snapshot taken with SQLite's
-// online backup API, so the program may keep it open. The archive is
+// The database goes in as one consistent SQLite snapshot (TakeSnapshot),
+// whichever engine holds it, so the program may keep it open. The archive is
 // written under a temporary name and renamed into place only once complete
 // and on disk. An earlier archive of the same name keeps its contents under
 // the time-stamped name in the same folder; nothing is ever overwritten.
@@ -95,7 +96,8 @@ bool IsStoredUncompressed(const QString &fileName);
 class DataArchiver
 {
 public:
-    DataArchiver(const QString &dataDir, const QString &backupDir);
+    // A folder (the SQLite file in it) or a server with its data folder.
+    DataArchiver(const DataSource &source, const QString &backupDir);
 
     void setObserver(const ArchiveObserver &observer) { m_observer = observer; }
     void setOptions(const ArchiveOptions &options) { m_options = options; }
@@ -114,6 +116,7 @@ private:
     bool putInPlace(const QString &partPath, const QString &finalPath, ArchiveResult &r);
     void removeOlder(const QString &finalPath, ArchiveResult &r);
 
+    DataSource m_source;
     QString m_dataDir;
     QString m_backupDir;
     ArchiveObserver m_observer;

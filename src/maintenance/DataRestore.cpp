@@ -264,7 +264,11 @@ bool IsPlainEntryName(const QString &name)
     return nameFault(name) == NameFault::None;
 }
 
-DataRestore::DataRestore(const QString &dataDir) : m_dataDir(QDir(dataDir).absolutePath()) {}
+DataRestore::DataRestore(const DataSource &source)
+    : m_source(source), m_dataDir(QDir(source.dataDir).absolutePath())
+{
+    m_source.dataDir = m_dataDir;
+}
 
 DataRestore::~DataRestore() = default;
 
@@ -520,7 +524,16 @@ bool DataRestore::checkDatabase(const QString &path)
         std::unique_ptr<CopySource> live;
         const QString current = Database::fileNameIn(m_dataDir);
         QString liveProblem;
-        if (QFileInfo::exists(current)) {
+        Database server(QStringLiteral("RestoreLive"));
+        if (m_source.isServer()) {
+            try {
+                server.open(m_source);
+                live = std::make_unique<CopySource>(server);
+            } catch (const DbError &e) {
+                live.reset();
+                liveProblem = e.message();
+            }
+        } else if (QFileInfo::exists(current)) {
             try {
                 live = std::make_unique<CopySource>(current, CopySource::Access::ReadOnly);
                 live->tableKind(QStringLiteral("Setup")); // reads the schema: fails now if the file is no database

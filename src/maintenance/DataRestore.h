@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class Database;
 class TDm;
 
 // True for a name that can only land directly in the data folder: no folder
@@ -25,13 +26,17 @@ bool IsPlainEntryName(const QString &name);
 //     the archive lacks keep the current rows, and this computer keeps its
 //     backup folder. Nothing in the data folder changes here.
 //  2. installFiles() closes the data module and moves the unpacked files
-//     in, each replaced file moved aside (not deleted) first.
+//     in, each replaced file moved aside (not deleted) first. On a server
+//     the checked rows replace every table's rows in one transaction that
+//     commits only once the files are in, so a failure leaves both as
+//     they were.
 //  3. reopen() opens the data module again; if that fails the files moved
 //     aside are put back and the previous data is reopened.
 class DataRestore
 {
 public:
-    explicit DataRestore(const QString &dataDir);
+    // A data folder (its SQLite file) or a server with its data folder.
+    explicit DataRestore(const DataSource &source);
     ~DataRestore();
 
     void setObserver(const ArchiveObserver &observer) { m_observer = observer; }
@@ -69,6 +74,11 @@ private:
     std::function<void(const QString &)> m_stepHook;
     QStringList m_placing; // archive names in swap order, the database first
     QStringList m_existed; // of those, the ones the data folder held before
+    // On a server: the checked rows into every table, uncommitted until the
+    // files are in; false with m_error set when refused.
+    bool copyToServer(Database &server);
+
+    DataSource m_source;
     QString m_dataDir;
     ArchiveObserver m_observer;
     std::unique_ptr<QTemporaryDir> m_work;

@@ -3,6 +3,7 @@
 #include "RestoreRecovery.h"
 #include "data/Database.h"
 #include "data/Dm.h"
+#include "data/TableCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,9 +49,13 @@ bool DataRestore::installFiles(TDm *dm)
 
     // Names this program keeps for itself in the data folder (its lock, the
     // journal) never come from an archive.
-    for (const QString &n : std::as_const(m_files))
-        if (!n.startsWith(DataArchiver::temporaryPrefix()))
-            (n == dbName ? m_placing.prepend(n) : m_placing.append(n));
+    for (const QString &n : std::as_const(m_files)) {
+        if (n.startsWith(DataArchiver::temporaryPrefix()))
+            continue;
+        if (n == dbName && m_source.isServer())
+            continue; // its rows go to the server below
+        (n == dbName ? m_placing.prepend(n) : m_placing.append(n));
+    }
     // A folder inside the data folder is never replaced.
     for (const QString &n : std::as_const(m_placing))
         if (QFileInfo(data.filePath(n)).isDir())
@@ -74,23 +79,59 @@ bool DataRestore::installFiles(TDm *dm)
             m_existed << n;
     SyncFolder(m_work->filePath(QStringLiteral("new")));
 
+    // The server's rows are replaced first and held uncommitted: refused,
+    // nothing anywhere has changed; the files failing, it rolls back.
+    std::unique_ptr<Database> server;
+    std::unique_ptr<Transaction> serverTx;
+    if (m_source.isServer()) {
+        try {
+            server = std::make_unique<Database>(QStringLiteral("RestoreServer"));
+            server->open(m_source);
+            serverTx = std::make_unique<Transaction>(*server);
+            if (!copyToServer(*server)) {
+                serverTx.reset();
+                reopenOld();
+                return false;
+            }
+        } catch (const DbError &e) {
+            serverTx.reset();
+            reopenOld();
+            return fail(QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message()) + kKept);
+        }
+    }
+
     step(QStringLiteral("journal"));
     const RestoreJournal journal =
         journalFor(RestoreJournal::Direction::Forward, m_work->path(), m_aside, m_placing, m_existed);
     QString why;
     if (!journal.write(m_dataDir, &why)) {
+        serverTx.reset();
         reopenOld();
         return fail(QStringLiteral("자료 폴더에 복구 기록을 쓸 수 없어 복구하지 않았습니다.\r\r%1\r%2")
                         .arg(QDir::toNativeSeparators(m_dataDir), why) + kKept);
     }
     QString failed;
     if (!RunRestoreSwap(m_dataDir, journal, m_stepHook, &failed)) {
+        serverTx.reset();
         // Half put back, the data stays closed: the next start finishes the job.
         const bool putBack = rollBack();
         if (putBack)
             reopenOld();
         return fail(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.\r\r%1").arg(failed)
                     + (putBack ? kKept : kNotPutBack));
+    }
+    if (serverTx) {
+        try {
+            step(QStringLiteral("server commit"));
+            serverTx->commit();
+        } catch (const DbError &e) {
+            serverTx.reset();
+            const bool putBack = rollBack();
+            if (putBack)
+                reopenOld();
+            return fail(QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message())
+                        + (putBack ? kKept : kNotPutBack));
+        }
     }
     step(QStringLiteral("finish"));
     if (!RestoreJournal::remove(m_dataDir))
@@ -141,4 +182,39 @@ bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
     else if (dm)
         dm->OpenTables();
     return false;
+}
+
+bool DataRestore::copyToServer(Database &server)
+{
+    const QString checked = Database::fileNameIn(m_work->filePath(QStringLiteral("new")));
+    try {
+        CopySource rows(checked, CopySource::Access::Private);
+        const QList<TableDef> &tables = AllTables();
+        qint64 total = 0;
+        QList<qint64> counts;
+        for (const TableDef &t : tables) {
+            counts << rows.rowCount(t.name);
+            total += counts.last();
+        }
+        qint64 before = 0;
+        int lastFile = -1, lastTotal = -1;
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            const TableDef &t = tables.at(i);
+            if (m_observer.fileStarted)
+                m_observer.fileStarted(t.fileName);
+            lastFile = -1;
+            CopyTableRows(rows, server, t, [&](qint64 done, qint64 n) {
+                const int f = int(done * 100 / qMax<qint64>(n, 1));
+                const int all = int(qMin(total, before + done) * 100 / qMax<qint64>(total, 1));
+                if ((f != lastFile || all != lastTotal) && m_observer.progress)
+                    m_observer.progress(f, all);
+                lastFile = f;
+                lastTotal = all;
+            });
+            before += counts.at(i);
+        }
+    } catch (const DbError &e) {
+        return fail(QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message()) + kKept);
+    }
+    return true;
 }

@@ -5,7 +5,9 @@
 #include "widgets/Prompt.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -43,18 +45,45 @@ void TFrmDataRebuild::btnSaveClick()
 {
     if (isBusy() || !Dm)
         return;
+    if (Dm->db().transactionDepth() > 0) {
+        Prompt::error(this, QStringLiteral("다른 작업이 진행 중이어서 정리할 수 없습니다."));
+        return;
+    }
     setBusy(true);
     m_btnSave->setEnabled(false);
     m_btnClose->setEnabled(false);
+    const DataSource source = Dm->source();
+    // The file is rewritten as a whole: the shared views let go of it first.
+    if (!source.isServer())
+        Dm->CloseTables();
     DataRebuild rebuild;
-    bool ok;
+    bool ok = false;
     {
         BusyCursor cursor;
-        ok = rebuild.run(Dm, [this](int done, int total) {
-            m_gauge->setMaximum(total);
-            m_gauge->setValue(done);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The work runs beside the window, which keeps painting its gauge.
+        QPointer<QProgressBar> gauge = m_gauge;
+        QThread *worker = QThread::create([&] {
+            ok = rebuild.run(source, [gauge](int done, int total) {
+                QMetaObject::invokeMethod(
+                    gauge,
+                    [gauge, done, total] {
+                        gauge->setMaximum(total);
+                        gauge->setValue(done);
+                    },
+                    Qt::QueuedConnection);
+            });
         });
+        QEventLoop loop;
+        connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker->wait();
+        delete worker;
+    }
+    QString error = rebuild.error();
+    if (!source.isServer() && !Dm->OpenTables() && ok) {
+        ok = false;
+        error = Dm->lastOpenError();
     }
     setBusy(false);
     m_btnSave->setEnabled(true);
@@ -62,5 +91,5 @@ void TFrmDataRebuild::btnSaveClick()
     if (ok)
         Prompt::info(this, QStringLiteral("완료되었습니다."));
     else
-        Prompt::error(this, rebuild.error());
+        Prompt::error(this, error);
 }

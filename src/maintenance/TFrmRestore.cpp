@@ -225,7 +225,7 @@ void TFrmRestore::restoreFrom(const QString &archive)
     // refused one costs nothing, and choosing today's safety archive itself
     // still restores what it held before a new safety copy takes its name.
     m_panel->clearList();
-    DataRestore restore(Dm->dataDir());
+    DataRestore restore(Dm->source());
     restore.setObserver(m_panel->observer(false));
     if (!restore.prepare(archive)) {
         finish();
