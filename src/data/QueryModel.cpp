@@ -91,6 +91,7 @@ QVariant QueryModel::value(int row, const QString &field) const
 
 void QueryModel::fetchAllRows()
 {
+    ensureOpen();
     while (canFetchMore())
         fetchMore();
 }

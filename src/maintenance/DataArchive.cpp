@@ -296,7 +296,11 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
         Entry e{dbName, QString(), 0, QDateTime::currentSecsSinceEpoch()};
         if (!takeSnapshot(e))
             return r;
-        entries.insert(entries.begin(), e);
+        // In the folder's order, as if the file were there.
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry &x) {
+            return x.name.compare(dbName, Qt::CaseInsensitive) > 0;
+        });
+        entries.insert(at, e);
     }
 
     Progress progress(m_observer);

@@ -27,11 +27,13 @@ bool IsPlainEntryName(const QString &name);
 //     backup folder. Nothing in the data folder changes here.
 //  2. installFiles() closes the data module and moves the unpacked files
 //     in, each replaced file moved aside (not deleted) first. On a server
-//     the checked rows replace every table's rows in one transaction that
-//     commits only once the files are in, so a failure leaves both as
-//     they were.
+//     the checked rows replace every table's rows in one transaction, held
+//     open until reopen(), so a failure leaves both as they were.
 //  3. reopen() opens the data module again; if that fails the files moved
-//     aside are put back and the previous data is reopened.
+//     aside are put back and the previous data is reopened. On a server the
+//     new rows are committed here, once the data has opened: until then the
+//     other counters see the rows of before, and a restore left without
+//     reopen() changes nothing on the server.
 class DataRestore
 {
 public:
@@ -78,6 +80,8 @@ private:
     // files are in; false with m_error set when refused.
     bool copyToServer(Database &server);
 
+    std::unique_ptr<Database> m_server;      // the restore's own connection
+    std::unique_ptr<class Transaction> m_serverTx; // the new rows, not yet committed
     DataSource m_source;
     QString m_dataDir;
     ArchiveObserver m_observer;

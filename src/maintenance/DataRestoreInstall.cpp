@@ -81,8 +81,10 @@ bool DataRestore::installFiles(TDm *dm)
 
     // The server's rows are replaced first and held uncommitted: refused,
     // nothing anywhere has changed; the files failing, it rolls back.
-    std::unique_ptr<Database> server;
-    std::unique_ptr<Transaction> serverTx;
+    std::unique_ptr<Database> &server = m_server;
+    std::unique_ptr<Transaction> &serverTx = m_serverTx;
+    serverTx.reset();
+    server.reset();
     if (m_source.isServer()) {
         try {
             server = std::make_unique<Database>(QStringLiteral("RestoreServer"));
@@ -120,23 +122,12 @@ bool DataRestore::installFiles(TDm *dm)
         return fail(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.\r\r%1").arg(failed)
                     + (putBack ? kKept : kNotPutBack));
     }
-    if (serverTx) {
-        try {
-            step(QStringLiteral("server commit"));
-            serverTx->commit();
-        } catch (const DbError &e) {
-            serverTx.reset();
-            const bool putBack = rollBack();
-            if (putBack)
-                reopenOld();
-            return fail(QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message())
-                        + (putBack ? kKept : kNotPutBack));
-        }
-    }
     step(QStringLiteral("finish"));
     if (!RestoreJournal::remove(m_dataDir))
         m_work->setAutoRemove(false); // the next start finds all done, not a folder gone
     m_installed = m_placing;
+    if (serverTx)
+        m_installed.prepend(dbName); // its rows, on the server
     step(QStringLiteral("done"));
     return true;
 }
@@ -168,9 +159,42 @@ bool DataRestore::rollBack()
 bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
 {
     const bool ok = reopenTables ? reopenTables() : (dm ? dm->OpenTables() : true);
+    if (ok && m_serverTx) {
+        // The data opens: the server's new rows count from now on.
+        try {
+            step(QStringLiteral("server commit"));
+            m_serverTx->commit();
+        } catch (const DbError &e) {
+            m_serverTx.reset();
+            m_server.reset();
+            if (dm)
+                dm->db().close();
+            const bool putBack = rollBack();
+            m_putBack = true;
+            m_error = QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message())
+                      + (putBack ? kKept : kNotPutBack);
+            if (putBack && dm)
+                dm->OpenTables();
+            return false;
+        }
+        m_serverTx.reset();
+        m_server.reset();
+        if (dm) {
+            // Read again, now with the restored rows.
+            dm->CloseTables();
+            if (!dm->OpenTables()) {
+                m_error = dm->lastOpenError();
+                return false;
+            }
+        }
+        return true;
+    }
     if (ok)
         return true;
     m_error = dm ? dm->lastOpenError() : QString();
+    // Not opened: the server keeps its rows as they were.
+    m_serverTx.reset();
+    m_server.reset();
     // Only the connection: the views were closed by installFiles(), and
     // closing them twice without a reopen between is not safe.
     if (dm)
@@ -187,6 +211,15 @@ bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
 bool DataRestore::copyToServer(Database &server)
 {
     const QString checked = Database::fileNameIn(m_work->filePath(QStringLiteral("new")));
+    struct Finish
+    {
+        const ArchiveObserver &o;
+        ~Finish()
+        {
+            if (o.finished)
+                o.finished(); // the status line is cleared
+        }
+    } finish{m_observer};
     try {
         CopySource rows(checked, CopySource::Access::Private);
         const QList<TableDef> &tables = AllTables();
@@ -197,19 +230,17 @@ bool DataRestore::copyToServer(Database &server)
             total += counts.last();
         }
         qint64 before = 0;
-        int lastFile = -1, lastTotal = -1;
+        int last = -1;
+        // The database is one entry of the archive, as on the embedded engine.
+        if (m_observer.fileStarted)
+            m_observer.fileStarted(QFileInfo(checked).fileName());
         for (qsizetype i = 0; i < tables.size(); ++i) {
             const TableDef &t = tables.at(i);
-            if (m_observer.fileStarted)
-                m_observer.fileStarted(t.fileName);
-            lastFile = -1;
-            CopyTableRows(rows, server, t, [&](qint64 done, qint64 n) {
-                const int f = int(done * 100 / qMax<qint64>(n, 1));
+            CopyTableRows(rows, server, t, [&](qint64 done, qint64) {
                 const int all = int(qMin(total, before + done) * 100 / qMax<qint64>(total, 1));
-                if ((f != lastFile || all != lastTotal) && m_observer.progress)
-                    m_observer.progress(f, all);
-                lastFile = f;
-                lastTotal = all;
+                if (all != last && m_observer.progress)
+                    m_observer.progress(all, all);
+                last = all;
             });
             before += counts.at(i);
         }

@@ -23,14 +23,19 @@ QString dumpTable(Database &db, const QString &table)
     QString out;
     if (!db.tableExists(table))
         return QStringLiteral("[%1 missing]\n").arg(table);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-    const QSqlRecord fields = q.record();
+    // The defined fields by key: the same text from either engine.
+    const TableDef *t = FindTable(table);
+    QStringList cols;
+    for (const FieldDef &f : t->fields)
+        cols << QLatin1Char('"') + f.name + QLatin1Char('"');
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\", %1")
+                              .arg(cols.join(QLatin1Char(',')), t->name, t->primaryKey));
     out += QStringLiteral("[%1]").arg(table);
-    for (int i = 0; i < fields.count(); ++i)
-        out += fields.fieldName(i) + QLatin1Char('|');
+    for (const FieldDef &f : t->fields)
+        out += f.name + QLatin1Char('|');
     out += QLatin1Char('\n');
     while (q.next()) {
-        for (int i = 0; i < fields.count(); ++i) {
+        for (int i = 0; i < cols.size(); ++i) {
             const QVariant v = q.value(i);
             out += v.isNull() ? QStringLiteral("<null>") : v.toString();
             out += QLatin1Char('|');
@@ -144,8 +149,7 @@ void fillSample(Database &db, int customers, int payRows, const QString &tag)
                    {QStringLiteral("gName"), QStringLiteral("홍길동%1%2").arg(tag).arg(i)},
                    {QStringLiteral("gLevel"), QStringLiteral("VIP")},
                    {QStringLiteral("MiPay"), 1000.0 * i}});
-    QSqlQuery q(db.sql());
-    q.prepare(QStringLiteral("INSERT INTO \"Pay\" (\"Gjong\",\"Gono\",\"GDate\",\"SalesCode\",\"SumPay\",\"CashPay\",\"Bigo\") "
+    QSqlQuery q = db.prepared(QStringLiteral("INSERT INTO \"Pay\" (\"Gjong\",\"Gono\",\"GDate\",\"SalesCode\",\"SumPay\",\"CashPay\",\"Bigo\") "
                              "VALUES (?,?,?,?,?,?,?)"));
     for (int i = 0; i < payRows; ++i) {
         q.addBindValue(QStringLiteral("판매"));

@@ -1,5 +1,6 @@
 #include "MntFixture.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "common/Clock.h"
 #include "common/IniFile.h"
@@ -85,11 +86,12 @@ private slots:
         env.db().exec(QStringLiteral("DELETE FROM \"Pay\" WHERE \"Num\" % 3 = 0"));
         mnt::fillSample(env.db(), 5, 10, QStringLiteral("나중"));
         QVERIFY(mnt::dumpTables(env.db()) != before);
-        DataRestore restore(env.dataDir());
+        DataRestore restore(Dm->source());
         QVERIFY2(restore.prepare(r.archivePath), qPrintable(restore.error()));
         QVERIFY2(restore.installFiles(Dm), qPrintable(restore.error()));
         QVERIFY(restore.reopen(Dm));
         QCOMPARE(mnt::dumpTables(env.db()), before);
+        Dm->DbGomast->ensureOpen();
         QCOMPARE(Dm->DbGomast->rowCount(), 40);
         QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("sub/inner.txt"))));
     }
@@ -109,7 +111,8 @@ private slots:
         {
             Transaction tx(env.db());
             env.addCustomer({{QStringLiteral("Gono"), QStringLiteral("99999")}, {QStringLiteral("gName"), QStringLiteral("미완료")}});
-            QVERIFY(QFileInfo::exists(Database::fileNameIn(env.dataDir()) + QStringLiteral("-journal")));
+            if (!TestServer::active())
+                QVERIFY(QFileInfo::exists(Database::fileNameIn(env.dataDir()) + QStringLiteral("-journal")));
             r = ArchiveDataFolder(BackupArchiveName(Clock::today()));
         }
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -334,7 +337,7 @@ private slots:
         TestEnv env;
         Dm->updateSetup({{QStringLiteral("BackupDate"), QStringLiteral("2004-02-01")}});
         const QString before = mnt::dumpTables(env.db());
-        DataArchiver archiver(env.dataDir(), backupDir());
+        DataArchiver archiver(Dm->source(), backupDir());
         ArchiveOptions options;
         options.backupDate = QStringLiteral("2004-03-07");
         archiver.setOptions(options);
@@ -343,7 +346,7 @@ private slots:
         QCOMPARE(mnt::archivedSetup(r.archivePath, QStringLiteral("BackupDate")), QStringLiteral("2004-03-07"));
         QCOMPARE(mnt::dumpTables(env.db()), before);
         // Without the option the archive holds the settings as they are.
-        const ArchiveResult plain = DataArchiver(env.dataDir(), backupDir()).archive(QStringLiteral("plain.zip"));
+        const ArchiveResult plain = DataArchiver(Dm->source(), backupDir()).archive(QStringLiteral("plain.zip"));
         QCOMPARE(mnt::archivedSetup(plain.archivePath, QStringLiteral("BackupDate")), QStringLiteral("2004-02-01"));
     }
 

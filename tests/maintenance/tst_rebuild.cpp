@@ -1,6 +1,7 @@
 #include "MntFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "data/Dm.h"
 #include "maintenance/DataRebuild.h"
@@ -52,7 +53,8 @@ private slots:
         QCOMPARE(form.gauge()->value(), 17);
         QCOMPARE(steps.size(), 17);
         QCOMPARE(steps.last(), 17);
-        QVERIFY2(fileSize() < before / 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(fileSize())));
+        if (!TestServer::active()) // a server's files are its own
+            QVERIFY2(fileSize() < before / 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(fileSize())));
         QCOMPARE(mnt::dumpTables(env.db()), rows);
         QCOMPARE(customerList(), list);
 
@@ -61,7 +63,8 @@ private slots:
         form.btnSave()->click();
         QCOMPARE(env.prompt()->lastText(), QStringLiteral("완료되었습니다."));
         QCOMPARE(env.prompt()->shown.size(), 2);
-        QCOMPARE(fileSize(), compact);
+        if (!TestServer::active())
+            QCOMPARE(fileSize(), compact);
         QCOMPARE(mnt::dumpTables(env.db()), rows);
     }
 
@@ -77,6 +80,8 @@ private slots:
     // Korean with what it found, and the file is not touched.
     void damagedFileIsNotRewritten()
     {
+        if (TestServer::active())
+            QSKIP("damage inside an SQLite file; a server keeps its own pages");
         TestEnv env;
         mnt::fillSample(env.db(), 200, 10, QStringLiteral("손상"));
         env.closeDm();

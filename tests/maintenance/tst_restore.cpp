@@ -1,6 +1,7 @@
 #include "MntFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "common/Clock.h"
 #include "data/Dm.h"
@@ -101,6 +102,7 @@ private slots:
         mnt::fillSample(env.db(), 3, 7, QStringLiteral("지금"));
         const QString now = mnt::dumpTables(env.db());
         Dm->OpenTables();
+        Dm->DbGomast->ensureOpen();
         QCOMPARE(Dm->DbGomast->rowCount(), 8);
 
         TFrmRestore form;
@@ -112,6 +114,7 @@ private slots:
         QCOMPARE(env.prompt()->lastText(), QStringLiteral("압축 풀기 완료 : 1"));
         QCOMPARE(env.prompt()->shown.last().kind, QStringLiteral("info"));
         QCOMPARE(mnt::dumpTables(env.db()), then);
+        Dm->DbGomast->ensureOpen();
         QCOMPARE(Dm->DbGomast->rowCount(), 20);
         QCOMPARE(form.panel()->fileNames(), QStringList{QStringLiteral("Tamvo.sqlite")});
         QCOMPARE(form.panel()->status(), QString());
@@ -181,7 +184,7 @@ private slots:
         env.db().exec(QStringLiteral("DELETE FROM \"Gomast\""));
         const QString setupNow = mnt::dumpTable(env.db(), QStringLiteral("Setup"));
 
-        DataRestore restore(env.dataDir());
+        DataRestore restore(Dm->source());
         QVERIFY2(restore.prepare(stripped), qPrintable(restore.error()));
         QVERIFY2(restore.installFiles(Dm), qPrintable(restore.error()));
         QVERIFY(restore.reopen(Dm));
@@ -191,7 +194,8 @@ private slots:
         QCOMPARE(mnt::dumpTable(env.db(), QStringLiteral("Pay")), payThen);
         // The copied table is a real table again, autoincrement and all.
         Dm->updateSetup({{QStringLiteral("Title"), QStringLiteral("다시")}});
-        QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name='Setup'")).toInt(), 1);
+        if (!TestServer::active())
+            QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name='Setup'")).toInt(), 1);
     }
 
     // Every kind of value comes back exactly as archived, numbering goes on
@@ -217,7 +221,7 @@ private slots:
         env.db().remove(QStringLiteral("Scedule"), QString());
         mnt::fillSample(env.db(), 3, 3, QStringLiteral("지금"));
 
-        DataRestore restore(env.dataDir());
+        DataRestore restore(Dm->source());
         QStringList started;
         int lastTotal = -1;
         ArchiveObserver o;
@@ -249,7 +253,7 @@ private slots:
         QVERIFY(data.mkpath(QStringLiteral("sub")));
         mnt::writeFile(data.filePath(QStringLiteral("sub/inner.txt")), "inside");
 
-        DataRestore restore(env.dataDir());
+        DataRestore restore(Dm->source());
         QVERIFY2(restore.prepare(archive), qPrintable(restore.error()));
         QVERIFY(restore.installFiles(Dm));
         QCOMPARE(restore.installedCount(), 2);

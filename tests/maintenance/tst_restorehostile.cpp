@@ -1,5 +1,6 @@
 #include "MntFixture.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "common/Clock.h"
 #include "data/CreateDB.h"
@@ -220,7 +221,7 @@ class TstRestoreHostile : public QObject
 
     static bool restore(TestEnv &env, const QString &archive, QString *error = nullptr)
     {
-        DataRestore r(env.dataDir());
+        DataRestore r(Dm->source());
         const bool ok = r.prepare(archive) && r.installFiles(Dm) && r.reopen(Dm);
         if (error)
             *error = r.error();
@@ -234,7 +235,7 @@ class TstRestoreHostile : public QObject
         const auto before = dataState(env.dataDir());
         const auto folderBefore = mnt::folderState(env.dataDir());
         {
-            DataRestore r(env.dataDir());
+            DataRestore r(Dm->source());
             QVERIFY(!r.prepare(archive));
             QVERIFY2(r.error().startsWith(start), qPrintable(r.error()));
             QVERIFY2(r.error().endsWith(kKept), qPrintable(r.error()));
@@ -436,9 +437,11 @@ private slots:
         QCOMPARE(Dm->setupValue(QStringLiteral("Title")).toString(), QStringLiteral("그때 설정"));
         QCOMPARE(Dm->setupValue(QStringLiteral("BackupPath")).toString(), backupPath);
         // The schema of a database made here, nothing more.
-        QTemporaryDir fresh;
-        CreateDBIn(fresh.path());
-        QCOMPARE(schemaOf(Database::fileNameIn(env.dataDir())), schemaOf(Database::fileNameIn(fresh.path())));
+        if (!TestServer::active()) { // a server's schema is made by the program alone
+            QTemporaryDir fresh;
+            CreateDBIn(fresh.path());
+            QCOMPARE(schemaOf(Database::fileNameIn(env.dataDir())), schemaOf(Database::fileNameIn(fresh.path())));
+        }
 
         const int customers = env.db().scalar(QStringLiteral("SELECT count(*) FROM \"Gomast\"")).toInt();
         const int pays = env.db().scalar(QStringLiteral("SELECT count(*) FROM \"Pay\"")).toInt();

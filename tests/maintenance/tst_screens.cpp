@@ -248,7 +248,7 @@ private slots:
         QTemporaryDir stick;
         mnt::fillSample(env.db(), 7, 10, QStringLiteral("USB"));
         const QString then = mnt::dumpTables(env.db());
-        const ArchiveResult r = DataArchiver(env.dataDir(), stick.path()).archive(QStringLiteral("가게.zip"));
+        const ArchiveResult r = DataArchiver(Dm->source(), stick.path()).archive(QStringLiteral("가게.zip"));
         QVERIFY2(r.ok, qPrintable(r.error));
         mnt::fillSample(env.db(), 2, 2, QStringLiteral("지금"));
         QVERIFY(ArchiveDataFolder(QStringLiteral("2004-03-06.zip")).ok);
