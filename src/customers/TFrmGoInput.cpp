@@ -1,7 +1,6 @@
 #include "TFrmGoInput.h"
 #include "CustomerService.h"
 #include "DateField.h"
-#include "widgets/FieldMoves.h"
 #include "TFrmGonoEdit.h"
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"
@@ -17,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,24 +67,15 @@ void selectText(QComboBox *c, const QString &text)
 } // namespace
 
 TFrmGoInput::TFrmGoInput(RowEditor &customer, QWidget *parent)
-    : QDialog(parent), m_customer(customer)
+    : EntryDialog(parent), m_customer(customer)
 {
     setObjectName(QStringLiteral("FrmGoInput"));
     setWindowTitle(QStringLiteral("고객정보 [등록/수정]"));
 
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOk = okButton();
+    btnCancel = cancelButton();
     btnOk->setToolTip(QStringLiteral("단축키 : F9"));
     btnCancel->setToolTip(QStringLiteral("단축키 : ESC"));
-    for (QPushButton *b : {btnOk, btnCancel})
-        b->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmGoInput::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    m_moves = new FieldMoves(btnOk, this);
-    connect(m_moves, &FieldMoves::enterPressed, this, &TFrmGoInput::postEnter);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -93,13 +84,9 @@ TFrmGoInput::TFrmGoInput(RowEditor &customer, QWidget *parent)
     buildAccountTab();
     buildMemoTab();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(PageControl1);
-    lay->addLayout(buttons);
+    lay->addWidget(buttonRow());
 
     loadFields();
     connect(cbBEm, &QComboBox::currentIndexChanged, this, &TFrmGoInput::birthdayKindChanged);
@@ -120,7 +107,6 @@ QLineEdit *TFrmGoInput::textField(const QString &field, QWidget *parent)
     if (integer)
         e->setAlignment(Qt::AlignRight);
     m_bindings.append({field, e, integer ? Kind::Integer : Kind::Text});
-    m_moves->watch(e);
     return e;
 }
 
@@ -129,9 +115,8 @@ QLineEdit *TFrmGoInput::moneyField(const QString &field, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("ed") + field);
     e->setAlignment(Qt::AlignRight);
-    e->installEventFilter(this);
+    e->installEventFilter(this); // separators off while editing
     m_bindings.append({field, e, Kind::Money});
-    m_moves->watch(e);
     return e;
 }
 
@@ -142,7 +127,6 @@ QComboBox *TFrmGoInput::listField(const QString &field, const QStringList &items
     c->addItems(items);
     c->setMinimumContentsLength(4);
     m_bindings.append({field, c, Kind::Combo});
-    m_moves->watch(c);
     return c;
 }
 
@@ -152,7 +136,6 @@ DateField *TFrmGoInput::dateField(const QString &field, QWidget *parent)
     d->setObjectName(QStringLiteral("ed") + field);
     if (!field.isEmpty())
         m_bindings.append({field, d, Kind::Date});
-    m_moves->watch(d);
     return d;
 }
 
@@ -236,8 +219,8 @@ void TFrmGoInput::buildPersonalTab()
     g->setRowStretch(r, 1);
     PageControl1->addTab(page, QStringLiteral("신 상"));
 
-    m_moves->addChain({cbLevel, edName, edTel1, edHandPhone, edBirthDay, cbBEm, edNai, edMarryDay, cbMEm, cbSex,
-                       edPost1, edJuso12, edEmail, edChuimi, cbDmto, cbDmyn});
+    addFieldChain({cbLevel, edName, edTel1, edHandPhone, edBirthDay, cbBEm, edNai, edMarryDay, cbMEm, cbSex, edPost1,
+                   edJuso12, edEmail, edChuimi, cbDmto, cbDmyn});
     setTabOrder(cbLevel, edName);
 }
 
@@ -279,7 +262,7 @@ void TFrmGoInput::buildWorkTab()
     g->addWidget(edJuso22, r++, 1);
     g->setRowStretch(r, 1);
     PageControl1->addTab(page, QStringLiteral("직 장"));
-    m_moves->addChain({edCompany, edBuseo, edJikwi, edTel2, edFax, edPost2, edJuso22});
+    addFieldChain({edCompany, edBuseo, edJikwi, edTel2, edFax, edPost2, edJuso22});
 }
 
 void TFrmGoInput::buildAccountTab()
@@ -316,7 +299,7 @@ void TFrmGoInput::buildAccountTab()
     }
     g->setRowStretch(r, 1);
     PageControl1->addTab(page, QStringLiteral("거래/담당"));
-    m_moves->addChain({edOutpay, edMiPay, edBonusJanPay, edIncount, edFirstDate, edLastDate, cbDamdang, edIssueCnt});
+    addFieldChain({edOutpay, edMiPay, edBonusJanPay, edIncount, edFirstDate, edLastDate, cbDamdang, edIssueCnt});
 }
 
 void TFrmGoInput::buildMemoTab()
@@ -325,7 +308,6 @@ void TFrmGoInput::buildMemoTab()
     mmMemo = new QPlainTextEdit(page);
     mmMemo->setObjectName(QStringLiteral("mmMemo"));
     m_bindings.append({QStringLiteral("Memo"), mmMemo, Kind::Memo});
-    m_moves->watch(mmMemo);
     auto *g = new QGridLayout(page);
     g->addWidget(new QLabel(QStringLiteral("메  모"), page), 0, 0, Qt::AlignTop | Qt::AlignRight);
     g->addWidget(mmMemo, 0, 1);
@@ -334,20 +316,17 @@ void TFrmGoInput::buildMemoTab()
 
 void TFrmGoInput::loadFields()
 {
-    QList<QWidget *> arrows;
     for (const Binding &b : m_bindings) {
         const QVariant v = m_customer.value(b.field);
         switch (b.kind) {
         case Kind::Text:
         case Kind::Integer:
             static_cast<QLineEdit *>(b.widget)->setText(v.toString());
-            arrows << b.widget;
             break;
         case Kind::Money: {
             bool ok = false;
             const double d = v.toDouble(&ok);
             static_cast<QLineEdit *>(b.widget)->setText(v.isNull() || !ok ? v.toString() : FormatMoney(d));
-            arrows << b.widget;
             break;
         }
         case Kind::Combo:
@@ -355,7 +334,6 @@ void TFrmGoInput::loadFields()
             break;
         case Kind::Date:
             static_cast<DateField *>(b.widget)->setDateText(v.toString());
-            arrows << b.widget;
             break;
         case Kind::Memo:
             static_cast<QPlainTextEdit *>(b.widget)->setPlainText(v.toString());
@@ -364,11 +342,6 @@ void TFrmGoInput::loadFields()
     }
     edBirthDay->setDateText(m_customer.text(QStringLiteral("BirthDay")));
     edMarryDay->setDateText(m_customer.text(QStringLiteral("MarryDay")));
-    arrows << edBirthDay << edMarryDay;
-    arrows.removeOne(edGono);
-    m_moves->setArrowFields(arrows);
-    m_moves->watch(btnOk);
-    m_moves->watch(btnCancel);
 }
 
 QString TFrmGoInput::birthdayText() const
@@ -390,8 +363,7 @@ bool TFrmGoInput::collect(RowEditor &out)
     for (const auto &d : dates) {
         if (!d.first->isBlank() && !d.first->isValidDate()) {
             Prompt::error(this, QStringLiteral("%1을(를) 바르게 입력하세요.\r\r예) 1980-05-05").arg(d.second));
-            PageControl1->setCurrentWidget(d.first->parentWidget());
-            d.first->setFocus();
+            focusField(d.first);
             return false;
         }
     }
@@ -435,13 +407,13 @@ bool TFrmGoInput::collect(RowEditor &out)
     return true;
 }
 
-void TFrmGoInput::btnOkClick()
+bool TFrmGoInput::save()
 {
     RowEditor edited;
     if (!collect(edited))
-        return;
+        return false;
     m_customer = edited;
-    accept();
+    return true;
 }
 
 void TFrmGoInput::btnGonoEditClick()
@@ -459,6 +431,7 @@ void TFrmGoInput::btnGonoEditClick()
         return;
     }
     m_customer = edited;
+    setSavedNum(m_customer.key());
     edGono->setText(m_customer.text(QStringLiteral("Gono")));
     try {
         Dm->setCurrentGono(m_customer.text(QStringLiteral("Gono")));
@@ -491,46 +464,49 @@ void TFrmGoInput::anniversaryKindChanged()
         edYMarryDay->setText(*y);
 }
 
-void TFrmGoInput::postEnter(QWidget *field, bool *handled)
+bool TFrmGoInput::postEnter(QLineEdit *post)
 {
-    if (field != edPost1 && field != edPost2)
-        return;
-    auto *post = static_cast<QLineEdit *>(field);
     const QString text = post->text();
     if (!ZipcodeLookup::isDistrictName(text))
-        return; // a zip code typed in: just move on
-    *handled = true;
+        return false; // a zip code typed in: just move on
     QueryModel result(Dm->db());
     try {
         ZipcodeQueries(Dm->db()).openByDistrict(result, text);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
-        return;
+        return true;
     }
     if (result.rowCount() == 0) {
         result.closeQuery();
         Prompt::info(this, ZipcodeLookup::noDataText());
-        return;
+        return true;
     }
     TFrmPostFind picker(&result, this);
     const bool chosen = Prompt::execDialog(&picker) == QDialog::Accepted && !picker.chosen().isEmpty();
     const QSqlRecord row = picker.chosen();
     result.closeQuery();
     if (!chosen)
-        return;
+        return true;
     const ZipcodeLookup::Address a = ZipcodeLookup::addressOf(row);
-    QLineEdit *line1 = field == edPost1 ? edJuso11 : edJuso21;
-    QLineEdit *line2 = field == edPost1 ? edJuso12 : edJuso22;
+    QLineEdit *line1 = post == edPost1 ? edJuso11 : edJuso21;
+    QLineEdit *line2 = post == edPost1 ? edJuso12 : edJuso22;
     line1->setText(a.line1);
     line2->setText(a.line2);
     post->setText(a.zipcode);
     line2->setFocus();
     line2->end(false);
+    return true;
 }
 
 bool TFrmGoInput::eventFilter(QObject *o, QEvent *e)
 {
     auto *edit = qobject_cast<QLineEdit *>(o);
+    if (edit && (edit == edPost1 || edit == edPost2) && e->type() == QEvent::KeyPress) {
+        // Enter searches the address before the field order moves on.
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && postEnter(edit))
+            return true;
+    }
     if (edit && (edit == edOutpay || edit == edMiPay || edit == edBonusJanPay || edit == edIncount)) {
         if (e->type() == QEvent::FocusIn) {
             edit->setText(RemoveText(edit->text(), QStringLiteral(",")));
@@ -541,5 +517,5 @@ bool TFrmGoInput::eventFilter(QObject *o, QEvent *e)
                 edit->setText(FormatMoney(d));
         }
     }
-    return QDialog::eventFilter(o, e);
+    return EntryDialog::eventFilter(o, e);
 }

@@ -1,10 +1,8 @@
 #pragma once
 #include "data/RowEditor.h"
-
-#include <QDialog>
+#include "widgets/ListWindow.h"
 
 class DateField;
-class FieldMoves;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,10 +11,15 @@ class QTabWidget;
 
 // Customer entry "고객정보 [등록/수정]". The caller hands over the customer
 // row in insert or edit state; "확인" (F9) copies the fields into it and the
-// caller posts, "취소" (Esc, close box) leaves it as it was. "변경" beside the
-// number is the one action that posts here: it saves the row, then
-// renumbers it.
-class TFrmGoInput : public QDialog
+// caller posts it through CustomerService, so save() writes nothing itself.
+// "취소" (Esc, close box) leaves the row as it was. "변경" beside the number
+// is the one action that posts here: it saves the row, then renumbers it
+// (savedNum() is set from then on).
+//
+// Keys beyond the entry dialog's: Enter in a zip code box holding a district
+// name opens the address picker instead of moving on; the money boxes drop
+// their separators while being edited.
+class TFrmGoInput : public EntryDialog
 {
     Q_OBJECT
 public:
@@ -74,14 +77,14 @@ public:
     // "메모"
     QPlainTextEdit *mmMemo = nullptr;
 
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
+    QPushButton *btnOk = nullptr;     // okButton()
+    QPushButton *btnCancel = nullptr; // cancelButton()
 
 public slots:
-    void btnOkClick();
     void btnGonoEditClick();
 
 protected:
+    bool save() override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -107,10 +110,10 @@ private:
     bool collect(RowEditor &out);
     void birthdayKindChanged();
     void anniversaryKindChanged();
-    void postEnter(QWidget *field, bool *handled);
+    // Enter in a zip code box: true when it was taken for the address search.
+    bool postEnter(QLineEdit *post);
 
     RowEditor &m_customer;
     bool m_numberHandedOut = false;
     QList<Binding> m_bindings;
-    FieldMoves *m_moves = nullptr;
 };

@@ -1,15 +1,15 @@
 #pragma once
 #include "data/RowEditor.h"
-
-#include <QDialog>
+#include "widgets/ListWindow.h"
 
 class QLineEdit;
 class QPushButton;
 
 // Gives a posted customer a new number; the number follows into the
 // customer's transactions, sale lines and consultations in one transaction,
-// and the customer stays current.
-class TFrmGonoEdit : public QDialog
+// and the customer stays current. A refused number keeps the dialog open
+// and changes nothing.
+class TFrmGonoEdit : public EntryDialog
 {
     Q_OBJECT
 public:
@@ -17,16 +17,13 @@ public:
 
     QLineEdit *edOld = nullptr; // "기존번호"
     QLineEdit *edNew = nullptr; // "새번호"
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
+    QPushButton *btnOk = nullptr;     // okButton()
+    QPushButton *btnCancel = nullptr; // cancelButton()
 
     static QString existsText(); // "이미 있는 번호입니다.\r\r다른 번호를 입력하세요"
 
-private slots:
-    void btnOkClick();
-
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
+    bool save() override;
 
 private:
     RowEditor &m_customer;

@@ -1,10 +1,12 @@
-// The customer entry dialog on its own: keys, number fields, this year's
-// dates when the calendar choice changes, and the address lookup.
+// The customer entry dialogs on their own: keys, number fields, this year's
+// dates when the calendar choice changes, the address lookup, and the
+// number change.
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
 #include "customers/DateField.h"
 #include "data/RowEditor.h"
 #include "customers/TFrmGoInput.h"
+#include "customers/TFrmGonoEdit.h"
 #include "customers/TFrmPostFind.h"
 #include "customers/ZipcodeLookup.h"
 
@@ -49,6 +51,14 @@ private slots:
     void opensOnFirstTabWithDates();
     void enterAndArrowsMove();
     void f9AcceptsEscCancels();
+    void fieldOrderOnEachPage_data();
+    void fieldOrderOnEachPage();
+    void f9AndEscFromAnyPage_data();
+    void f9AndEscFromAnyPage();
+    void refusedSaveKeepsDialogOpen_data();
+    void refusedSaveKeepsDialogOpen();
+    void renumberDialog_data();
+    void renumberDialog();
     void moneyFieldsDropSeparatorsOnEntry();
     void birthdayKindComputesThisYear_data();
     void birthdayKindComputesThisYear();
@@ -161,6 +171,210 @@ void TstEntryDialog::f9AcceptsEscCancels()
     }
     // Nothing reaches the table from the dialog itself.
     QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
+}
+
+void TstEntryDialog::fieldOrderOnEachPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    // The field the walk starts in, then where the focus is after each key.
+    QTest::addColumn<QStringList>("path");
+    QTest::newRow("personal, Enter")
+        << 0 << int(Qt::Key_Return)
+        << QStringList{"cbgLevel",   "edgName", "edTel1", "edHandPhone", "edBirthDay", "cbBEm",    "edNai",
+                       "edMarryDay", "cbMEm",   "cbSex",  "edPost1",     "edJuso12",   "edEmail",  "edChuimi",
+                       "cbDmto",     "cbDmyn",  "btnOk"};
+    QTest::newRow("work, Enter") << 1 << int(Qt::Key_Return)
+                                 << QStringList{"edCompany", "edBuseo", "edJikwi", "edTel2", "edFax",
+                                                "edPost2",   "edJuso22", "btnOk"};
+    QTest::newRow("account, Enter") << 2 << int(Qt::Key_Enter)
+                                    << QStringList{"edOutpay",    "edMiPay",    "edBonusJanPay",  "edIncount", "edFirstDate",
+                                                   "edLastDate", "cbDamdangName", "edIssueCnt", "btnOk"};
+    QTest::newRow("work, Down") << 1 << int(Qt::Key_Down)
+                                << QStringList{"edCompany", "edBuseo", "edJikwi", "edTel2", "edFax",
+                                               "edPost2",   "edJuso22", "btnOk"};
+    QTest::newRow("work, Up") << 1 << int(Qt::Key_Up)
+                              << QStringList{"edJuso22", "edPost2", "edFax", "edTel2", "edJikwi", "edBuseo", "edCompany",
+                                             "edCompany"};
+    // The money boxes' own focus handling leaves the arrows working; the
+    // staff list keeps its arrows.
+    QTest::newRow("account, Down") << 2 << int(Qt::Key_Down)
+                                   << QStringList{"edOutpay",   "edMiPay",       "edBonusJanPay", "edIncount",
+                                                  "edFirstDate", "edLastDate", "cbDamdangName", "cbDamdangName"};
+}
+
+void TstEntryDialog::fieldOrderOnEachPage()
+{
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(QStringList, path);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.PageControl1->setCurrentIndex(page);
+    auto *start = d.findChild<QWidget *>(path.first());
+    QVERIFY(start);
+    start->setFocus();
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), path.at(i));
+    }
+    // The walk stays on its page, and nothing was shown or saved on the way.
+    QCOMPARE(d.PageControl1->currentIndex(), page);
+    QVERIFY(d.isVisible());
+    QVERIFY(m_env->prompt()->shown.isEmpty());
+    if (path.last() == QLatin1String("btnOk")) {
+        QTest::keyClick(d.btnOk, Qt::Key(key == Qt::Key_Down ? Qt::Key_Return : key));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+}
+
+void TstEntryDialog::f9AndEscFromAnyPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus"); // object name of the focused widget
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("F9 in the memo") << 3 << "mmMemo" << int(Qt::Key_F9) << true;
+    QTest::newRow("F9 in the staff list") << 2 << "cbDamdangName" << int(Qt::Key_F9) << true;
+    QTest::newRow("F9 in a work field") << 1 << "edCompany" << int(Qt::Key_F9) << true;
+    QTest::newRow("F9 on the number change button") << 0 << "btnGonoEdit" << int(Qt::Key_F9) << true;
+    QTest::newRow("F9 on cancel") << 0 << "btnCancel" << int(Qt::Key_F9) << true;
+    QTest::newRow("Esc in the memo") << 3 << "mmMemo" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Esc in a money field") << 2 << "edOutpay" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on cancel") << 0 << "btnCancel" << int(Qt::Key_Return) << false;
+}
+
+void TstEntryDialog::f9AndEscFromAnyPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edTel1->setText(QStringLiteral("02-555-1234"));
+    d.mmMemo->setPlainText(QStringLiteral("주말 방문"));
+    d.PageControl1->setCurrentIndex(page);
+    auto *w = d.findChild<QWidget *>(focus);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(key));
+    QCOMPARE(d.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.mmMemo->toPlainText(), QStringLiteral("주말 방문")); // no key went into the memo
+    QCOMPARE(m_rec.text(QStringLiteral("Tel1")), accepted ? QStringLiteral("02-555-1234") : QString());
+    QCOMPARE(m_rec.text(QStringLiteral("Memo")), accepted ? QStringLiteral("주말 방문") : QString());
+    QVERIFY(m_env->prompt()->shown.isEmpty());
+    QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
+}
+
+void TstEntryDialog::refusedSaveKeepsDialogOpen_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("good");
+    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<int>("pageAfter"); // the page of the refused field, or -1: the page stays
+    QTest::newRow("first visit on the account page") << "edFirstDate" << "2005-13-01" << "2005-01-13" << "최초등록" << 2;
+    QTest::newRow("half-typed last visit") << "edLastDate" << "2005-05" << "2005-05-09" << "최종방문" << 2;
+    QTest::newRow("impossible birthday") << "edBirthDay" << "1980-02-30" << "1980-02-28" << "생일" << 0;
+    QTest::newRow("money not a number") << "edMiPay" << "12a" << "1,200" << "숫자만" << -1;
+    // Fits the box by characters, not the field by bytes.
+    QTest::newRow("company name too long") << "edCompany" << QString(16, QChar(0xAC00)) << "새회사" << "너무 깁니다" << -1;
+}
+
+void TstEntryDialog::refusedSaveKeepsDialogOpen()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, bad);
+    QFETCH(QString, good);
+    QFETCH(QString, messagePart);
+    QFETCH(int, pageAfter);
+    const RowEditor before = m_rec;
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(bad);
+    d.edTel1->setText(QStringLiteral("02-555-1234"));
+    d.PageControl1->setCurrentIndex(3);
+    d.mmMemo->setFocus();
+    QTest::keyClick(d.mmMemo, Qt::Key_F9);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected)); // not accepted
+    QCOMPARE(m_env->prompt()->shown.size(), 1);
+    QCOMPARE(m_env->prompt()->shown.last().kind, QStringLiteral("error"));
+    QVERIFY2(m_env->prompt()->lastText().contains(messagePart), qPrintable(m_env->prompt()->lastText()));
+    QCOMPARE(m_rec.text(QStringLiteral("Tel1")), before.text(QStringLiteral("Tel1")));
+    if (pageAfter >= 0) {
+        // The refused date is shown where it can be corrected.
+        QCOMPARE(d.PageControl1->currentIndex(), pageAfter);
+        QCOMPARE(d.focusWidget(), edit);
+    } else {
+        QCOMPARE(d.PageControl1->currentIndex(), 3);
+    }
+    // Corrected, the same dialog saves.
+    edit->setText(good);
+    QTest::keyClick(d.focusWidget(), Qt::Key_F9);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(m_rec.text(QStringLiteral("Tel1")), QStringLiteral("02-555-1234"));
+    QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
+}
+
+void TstEntryDialog::renumberDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("keys"); // pressed in turn, starting in the new number
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<bool>("renumbered");
+    const QList<int> enterTwice{Qt::Key_Return, Qt::Key_Return};
+    const QList<int> f9{Qt::Key_F9};
+    QTest::newRow("Enter to 확인, Enter") << "00100" << enterTwice << QString() << true;
+    QTest::newRow("F9") << " 00100 " << f9 << QString() << true;
+    QTest::newRow("number taken") << "00009" << enterTwice << TFrmGonoEdit::existsText() << false;
+    QTest::newRow("no number") << "  " << f9 << QStringLiteral("새 고객번호를 입력하세요.") << false;
+    QTest::newRow("Esc") << "00100" << QList<int>{Qt::Key_Escape} << QString() << false;
+}
+
+void TstEntryDialog::renumberDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, message);
+    QFETCH(bool, renumbered);
+    Database &db = m_env->db();
+    m_env->addCustomer(customer(QStringLiteral("00007"), QStringLiteral("칠번")));
+    m_env->addCustomer(customer(QStringLiteral("00009"), QStringLiteral("구번")));
+    addPay(db, QStringLiteral("00007"), QStringLiteral("2005050100001"));
+    Dm->setCurrentGono(QStringLiteral("00007"));
+    RowEditor rec = RowEditor::load(db, QStringLiteral("Gomast"), customerRow(db, QStringLiteral("00007")).value("Num").toLongLong());
+    TFrmGonoEdit d(rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edNew);
+    // Enter on the old number moves to the new one.
+    d.edOld->setFocus();
+    QTest::keyClick(d.edOld, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edNew);
+    d.edNew->setText(typed);
+    for (int k : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+    QCOMPARE(m_env->prompt()->lastText(), message);
+    const QString gono = renumbered ? QStringLiteral("00100") : QStringLiteral("00007");
+    QCOMPARE(d.isVisible(), !message.isEmpty());
+    QCOMPARE(d.result(), int(renumbered ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(d.savedNum(), renumbered ? rec.key() : 0);
+    QCOMPARE(rec.text(QStringLiteral("Gono")), gono);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\" WHERE \"Gono\" = ?"), {gono}), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Pay\" WHERE \"Gono\" = ?"), {gono}), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 2);
+    QCOMPARE(Dm->currentGono(), gono);
+    if (!message.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), d.edNew); // typed again where it was refused
 }
 
 void TstEntryDialog::moneyFieldsDropSeparatorsOnEntry()
