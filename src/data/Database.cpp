@@ -2,6 +2,7 @@
 #include "common/Cp949.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -18,7 +19,19 @@ QString Database::engineMessage(const QSqlError &e)
     enum { Perm = 3, Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Corrupt = 11, Full = 13, CantOpen = 14,
            Auth = 23, NotADb = 26 };
     bool numeric = false;
-    const int code = e.nativeErrorCode().toInt(&numeric) & 0xff;
+    int code = e.nativeErrorCode().toInt(&numeric) & 0xff;
+    // The server's five-character SQLSTATE, told the same way.
+    static const QHash<QString, int> serverCodes{
+        {QStringLiteral("55P03"), Busy},     // lock_not_available: another counter holds the rows
+        {QStringLiteral("40P01"), Busy},     // deadlock_detected
+        {QStringLiteral("25006"), ReadOnly}, // read_only_sql_transaction
+        {QStringLiteral("53100"), Full},     // disk_full
+        {QStringLiteral("42501"), Perm},     // insufficient_privilege
+    };
+    if (const auto it = serverCodes.constFind(e.nativeErrorCode()); it != serverCodes.cend()) {
+        numeric = true;
+        code = it.value();
+    }
     QString what = QStringLiteral("자료 처리 중 오류가 발생했습니다.");
     switch (numeric ? code : -1) {
     case Busy:
@@ -146,6 +159,9 @@ void Database::openServer(const DataSource &source)
     m_file.clear();
     m_dialect = &Dialect::postgres();
     exec(QStringLiteral("SET client_min_messages TO warning"));
+    // A row another counter holds is waited for as long as the embedded
+    // engine waits for its file, then refused in Korean.
+    exec(QStringLiteral("SET lock_timeout = '5s'"));
 }
 
 void Database::close()

@@ -1,5 +1,6 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
@@ -495,6 +496,21 @@ void TstStorage::engineMessagesSayWhatInKorean()
 void TstStorage::readOnlyFileRefusedInKorean()
 {
     TestEnv env(false);
+    if (TestServer::active()) {
+        // A connection the server lets read only.
+        Database db("readonly");
+        db.open(AliasSource("Tamvo"));
+        db.exec("SET default_transaction_read_only = on");
+        QString message;
+        try {
+            db.insert("Gomast", {{"Gono", "00001"}, {"gName", "홍"}});
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("자료 파일이 읽기 전용이어서 저장하지 못했습니다."), qPrintable(message));
+        QVERIFY2(message.contains("read-only"), qPrintable(message));
+        return;
+    }
     const QString file = Database::fileNameIn(env.dataDir());
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     for (const QString &dir : {env.programDir(), env.dataDir()})
@@ -531,6 +547,29 @@ void TstStorage::readOnlyFileRefusedInKorean()
 void TstStorage::lockHeldByAnotherConnection()
 {
     TestEnv env(false);
+    if (TestServer::active()) {
+        // Another counter holding the table: a write waits, then is refused in Korean.
+        Database other("other");
+        other.open(AliasSource("Tamvo"));
+        Database mine("mine");
+        mine.open(AliasSource("Tamvo"));
+        other.exec("BEGIN");
+        other.exec("LOCK TABLE \"Gomast\" IN ACCESS EXCLUSIVE MODE");
+        QString message;
+        try {
+            mine.insert("Gomast", {{"Gono", "00001"}, {"gName", "홍"}});
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith("다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다."), qPrintable(message));
+        QVERIFY2(message.contains("lock"), qPrintable(message));
+        TDm dm(AliasSource("Tamvo"));
+        QVERIFY2(dm.lastOpenError().startsWith("다른 곳에서 자료를 쓰고 있어 처리하지 못했습니다."), qPrintable(dm.lastOpenError()));
+        other.exec("ROLLBACK");
+        QVERIFY(dm.OpenTables());
+        QCOMPARE(mine.scalar("SELECT count(*) FROM \"Gomast\"").toInt(), 0);
+        return;
+    }
     const QString file = Database::fileNameIn(env.dataDir());
     Database other("other");
     other.open(file);

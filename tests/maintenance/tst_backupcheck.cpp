@@ -1,6 +1,7 @@
 #include "MntFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "common/AppPaths.h"
 #include "common/Clock.h"
@@ -56,7 +57,7 @@ int runExitChild(const QString &programDir, const QString &stopAt)
     AppPaths::setProgramDir(programDir);
     AliasConfig::setConfigFile(QDir(programDir).filePath(QStringLiteral("config/aliases.ini")));
     Clock::setFixed(QDateTime(QDate(2004, 3, 7), QTime(18, 0)));
-    TDm dm(AliasPath(QStringLiteral("Tamvo")));
+    TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
     Session::LoggedIn = true;
     auto hold = [] {
@@ -178,7 +179,8 @@ private slots:
         QVERIFY(!datesWhilePacking.isEmpty());
         QCOMPARE(datesWhilePacking.last(), QStringLiteral("2004-03-04"));
         QCOMPARE(Dm->setupValue(QStringLiteral("BackupDate")).toString(), QStringLiteral("2004-03-07"));
-        const int files = QDir(QDir(env.dataDir()).absolutePath()).entryList(QDir::Files).size();
+        // On a server the database is an entry of its own.
+        const int files = QDir(QDir(env.dataDir()).absolutePath()).entryList(QDir::Files).size() + (TestServer::active() ? 1 : 0);
         QCOMPARE(status, QStringLiteral(" %1 개의 파일을 압축하였습니다.").arg(files));
         QVERIFY(closeShown);
         QCOMPARE(mnt::archivedSetup(QDir(env.programDir()).filePath(QStringLiteral("Backup/2004-03-07.zip")),

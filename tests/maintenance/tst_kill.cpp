@@ -1,5 +1,6 @@
 #include "MntFixture.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "common/AppPaths.h"
 #include "common/Clock.h"
@@ -214,6 +215,8 @@ class TstKill : public QObject
 private slots:
     void initTestCase()
     {
+        if (TestServer::active())
+            QSKIP("the database file swapped and killed at each step; on a server the rows change in one transaction (tst_engines, tst_restore)");
         mnt::privateHome(m_home.path());
         // One database of tens of megabytes, copied into each case.
         CreateDBIn(m_template.path());

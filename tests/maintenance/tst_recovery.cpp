@@ -1,5 +1,6 @@
 #include "MntFixture.h"
 #include "support/TestEnv.h"
+#include "support/TestServer.h"
 
 #include "data/CreateDB.h"
 #include "data/Dm.h"
@@ -91,6 +92,8 @@ class TstRecovery : public QObject
 private slots:
     void initTestCase()
     {
+        if (TestServer::active())
+            QSKIP("start-up recovery of the database file; on a server the rows change in one transaction (tst_engines, tst_restore)");
         mnt::privateHome(m_home.path());
         makeArchive();
     }
