@@ -60,8 +60,13 @@ int CustomerQueries::customerCount()
 
 QList<CustomerQueries::Row> CustomerQueries::listPage(const QStringList &fields, int offset, int limit, bool fromEnd)
 {
-    return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" ORDER BY %2 LIMIT ? OFFSET ?")
-                    .arg(selectList(fields), listOrder(m_db.dialect(), fromEnd)),
+    // The rows skipped are counted on the number index alone; only the
+    // page's own rows are read from the table (PostgreSQL would otherwise
+    // read every skipped row too).
+    const QString order = listOrder(m_db.dialect(), fromEnd);
+    return rows(QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE \"Num\" IN "
+                               "(SELECT \"Num\" FROM \"Gomast\" ORDER BY %2 LIMIT ? OFFSET ?) ORDER BY %2")
+                    .arg(selectList(fields), order),
                 {limit, offset}, int(fields.size()));
 }
 

@@ -110,13 +110,28 @@ QString Dialect::createTable(const TableDef &t) const
 
 QString Dialect::createIndex(const TableDef &t, const IndexDef &i) const
 {
-    QStringList cols;
+    QStringList cols, carried;
+    bool endsWithKey = false;
     for (const IndexField &f : i.fields) {
-        const QString col = IsCaselessField(f.field) ? ci(f.field) : quoted(f.field);
-        cols << orderTerm(col, f.descending);
+        const bool caseless = IsCaselessField(f.field);
+        cols << orderTerm(caseless ? ci(f.field) : quoted(f.field), f.descending);
+        if (caseless)
+            carried << quoted(f.field);
+        endsWithKey = f.field.compare(t.primaryKey, Qt::CaseInsensitive) == 0;
     }
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(quoted(t.sqlIndexName(i)), quoted(t.name), cols.join(QStringLiteral(", ")));
+    QString include;
+    if (isPostgres()) {
+        // The key breaks ties, as orderByIndex reads and as SQLite's indexes
+        // end with the rowid, so a list page or a count is one index walk.
+        if (!endsWithKey && !t.primaryKey.isEmpty())
+            cols << quoted(t.primaryKey);
+        // An index on lower(x) answers a query alone only when it holds x
+        // too; otherwise every counted row is read from the table.
+        if (!carried.isEmpty())
+            include = QStringLiteral(" INCLUDE (%1)").arg(carried.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)%4")
+        .arg(quoted(t.sqlIndexName(i)), quoted(t.name), cols.join(QStringLiteral(", ")), include);
 }
 
 QString Dialect::tableExistsSql() const
