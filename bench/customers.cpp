@@ -1,115 +1,43 @@
 // The customer screen over 100,000 customers and 1,000,000 transactions:
 // opening it, moving to a customer by number (with the transactions shown),
-// and the name and phone searches.
-//   bench_customers [customers] [transactions]
-#include "common/AppPaths.h"
+// and the name and phone searches. On SQLite, or with --server on the
+// PostgreSQL server named by TAMVO_TEST_PGHOST (a fresh schema, dropped
+// afterwards unless --keep).
+//   bench_customers [--server] [--keep] [customers] [transactions]
+#include "BenchData.h"
 #include "customers/CustomerListModel.h"
 #include "customers/CustomerService.h"
 #include "customers/TFrmGoFind.h"
 #include "customers/TFrmSales.h"
-#include "data/Alias.h"
-#include "data/CreateDB.h"
 #include "data/Dm.h"
+#include "data/TransactionQueries.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
-namespace {
-
-struct Stats
-{
-    double median, p95, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back()};
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-QString gono(int n)
-{
-    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-}
-
-// Bulk rows through the engine: generated values only, nothing typed.
-void fill(Database &db, int customers, int transactions)
-{
-    Transaction tx(db);
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
-        "INSERT INTO \"Gomast\" (\"Gono\",\"gName\",\"gLevel\",\"YbirthDay\",\"Sex\",\"Nai\",\"Tel1\",\"HandPhone\","
-        "\"Juso11\",\"Outpay\",\"MiPay\",\"BonusJanPay\",\"Incount\",\"FirstDate\",\"LastDate\",\"Email\") "
-        "SELECT printf('%06d', (x * 7919) % ? + 1), "
-        "substr('김이박최정강조윤장임', x % 10 + 1, 1) || substr('민서지하현수영준예도', (x / 10) % 10 + 1, 1) || "
-        "substr('호연우진아은원희빈규', (x / 100) % 10 + 1, 1), "
-        "CASE x % 3 WHEN 0 THEN 'VIP' WHEN 1 THEN '골드' ELSE '실버' END, "
-        "printf('2005-%02d-%02d', x % 12 + 1, x % 28 + 1), CASE x % 2 WHEN 0 THEN '남' ELSE '여' END, x % 70 + 18, "
-        "printf('02-%03d-%04d', x % 900 + 100, x % 10000), printf('010-%04d-%04d', (x * 31) % 10000, x % 10000), "
-        "'서울시 중구 ' || (x % 500) || '번지', x * 1370 % 990000, x * 70 % 50000, x % 5000, x % 40 + 1, "
-        "'2004-01-01', '2005-05-01', 'c' || x || '@mail.kr' FROM n"),
-        {customers, customers});
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
-        "INSERT INTO \"Pay\" (\"Gjong\",\"Gono\",\"GDate\",\"GMonth\",\"GWeek\",\"GTime\",\"SalesCode\",\"InSumPay\","
-        "\"SumPay\",\"DcPay\",\"CashPay\",\"CreditPay\",\"MiPay\",\"UsePoint\",\"BonusPoint\",\"NetPay\",\"Bigo\") "
-        "SELECT CASE x % 7 WHEN 0 THEN '입금' ELSE '판매' END, printf('%06d', x % ? + 1), "
-        "printf('2005-%02d-%02d', x % 12 + 1, x % 28 + 1), printf('2005-%02d', x % 12 + 1), '월', '10:30', "
-        "printf('2005%02d%02d%05d', x % 12 + 1, x % 28 + 1, x % 100000), 6000, 10000, 0, 10000, 0, 0, 0, 500, 10000, "
-        "'내용' FROM n"),
-        {transactions, customers});
-    // One sold line per sale.
-    db.exec(QStringLiteral(
-        "INSERT INTO \"Sales\" (\"SalesCode\",\"Gjong\",\"Gono\",\"GDate\",\"GMonth\",\"GWeek\",\"GTime\","
-        "\"SangCode\",\"Barcode\",\"SangName\",\"InPay\",\"Danga\",\"Su\",\"DcPay\",\"SumPay\") "
-        "SELECT \"SalesCode\", \"Gjong\", \"Gono\", \"GDate\", \"GMonth\", \"GWeek\", \"GTime\", 'P001', "
-        "'8801234567890', '샴푸', 6000, 10000, 1, 0, 10000 FROM \"Pay\" WHERE \"Gjong\" = '판매'"));
-    tx.commit();
-}
-
-} // namespace
+using namespace bench;
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool server = takeFlag(argc, argv, "--server");
+    const bool keep = takeFlag(argc, argv, "--keep");
     QApplication app(argc, argv);
     const int customers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int transactions = argc > 2 ? std::atoi(argv[2]) : 1000000;
 
-    QTemporaryDir dir;
-    AppPaths::setProgramDir(dir.path());
-    AliasConfig::setConfigFile(QDir(dir.path()).filePath(QStringLiteral("aliases.ini")));
-    CreateDB();
+    BenchData data(server);
+    if (keep)
+        data.keepSchema();
+    data.fill(customers, transactions);
+    // A message box would wait for a click: record them instead.
+    ScriptedPrompt *prompt = ScriptedPrompt::install();
     QElapsedTimer t;
-    {
-        Database db(QStringLiteral("fill"));
-        db.open(Database::fileNameIn(AliasPath(QStringLiteral("Tamvo"))));
-        db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        t.start();
-        fill(db, customers, transactions);
-        db.exec(QStringLiteral("ANALYZE"));
-        std::printf("data: %d customers, %d transactions (and their sold lines), filled in %.1f s, file %.0f MB\n", customers, transactions,
-                    t.nsecsElapsed() / 1e9,
-                    QFileInfo(Database::fileNameIn(AliasPath(QStringLiteral("Tamvo")))).size() / 1048576.0);
-    }
     TDm dm(AliasSource(QStringLiteral("Tamvo")));
     Dm = &dm;
     dm.updateSetup({{QStringLiteral("ReadEnd"), 6.0}});
@@ -192,7 +120,7 @@ int main(int argc, char **argv)
     auto search = [&](int criterion, const QString &text) {
         std::vector<double> v;
         int rows = 0;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 21; ++i) {
             TFrmGoFind f(&screen);
             f.show();
             f.setCriterion(criterion);
@@ -205,16 +133,17 @@ int main(int argc, char **argv)
             f.reject();
         }
         const Stats s = stats(v);
-        std::printf("search %-8s '%s': median %.1f ms, max %.1f ms, %d rows on the first fetch (target < 100 ms)\n",
+        std::printf("search %-8s '%s': median %.1f ms, p95 %.1f ms, max %.1f ms, %d rows on the first fetch "
+                    "(target < 100 ms)\n",
                     criterion == 2 ? "name" : criterion == 1 ? "mobile" : criterion == 0 ? "home" : "number",
-                    qPrintable(text), s.median, s.max, rows);
+                    qPrintable(text), s.median, s.p95, s.max, rows);
     };
     search(2, QStringLiteral("김민호"));
     search(2, QStringLiteral("김"));
     search(2, QStringLiteral("없는이름"));
     search(1, QStringLiteral("1234"));
     search(0, QStringLiteral("555-0"));
-    search(3, QStringLiteral("54321"));
+    search(3, QString::number(std::min(54321, customers)));
 
     // The sold lines of one transaction (the detail view's query).
     {
@@ -222,21 +151,25 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i) {
             QueryModel lines(dm.db());
             t.start();
-            lines.open(QStringLiteral("SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ? ORDER BY \"Num\""),
-                       {QStringLiteral("20050506%1").arg(i * 1000 + 5, 5, 10, QLatin1Char('0'))});
+            TransactionQueries(dm.db()).openLinesOf(lines, salesCodeOf(std::min(transactions, 1000) - 1 - i * 7, transactions));
             v.push_back(ms(t));
+            if (lines.rowCount() != 1)
+                std::printf("  %d lines instead of one\n", lines.rowCount());
         }
         std::printf("sold lines of one transaction (Sales by SalesCode): median %.1f ms\n", stats(v).median);
     }
 
     // Renumbering carries the number through Pay, Sales and Yeyak.
     {
-        const QString from = gono(4321);
-        const qint64 key = dm.db().scalar(QStringLiteral("SELECT \"Num\" FROM \"Gomast\" WHERE \"Gono\" = ?"), {from}).toLongLong();
+        const QString from = gono(std::min(4321, customers));
+        dm.setCurrentGono(from);
+        const qint64 key = dm.currentCustomer().value(QStringLiteral("Num")).toLongLong();
         t.start();
         CustomerService::renumber(dm.db(), key, from, QStringLiteral("R04321"));
         std::printf("renumber one customer: %.1f ms\n", ms(t));
     }
+    for (const ScriptedPrompt::Shown &m : prompt->shown)
+        std::printf("shown (%s): %s\n", qPrintable(m.kind), qPrintable(m.text));
     Dm = nullptr;
     return 0;
 }
