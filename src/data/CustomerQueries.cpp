@@ -193,15 +193,6 @@ void CustomerQueries::renumber(qint64 key, const QString &from, const QString &t
 
 // --- search ---
 
-QString CustomerQueries::containsPattern(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
 void CustomerQueries::openContaining(QueryModel &result, const QString &field, const QString &text)
 {
     static const QStringList searchable{QStringLiteral("Tel1"), QStringLiteral("HandPhone"), QStringLiteral("gName")};
@@ -214,7 +205,7 @@ void CustomerQueries::openContaining(QueryModel &result, const QString &field, c
     result.open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\", \"Tel2\" FROM \"Gomast\" "
                                "WHERE %1 ORDER BY \"Num\"")
                     .arg(m_db.dialect().ciLike(column)),
-                {containsPattern(text)});
+                {Dialect::containsPattern(text)});
 }
 
 // --- the yearly roll-over ---

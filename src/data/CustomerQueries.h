@@ -57,8 +57,6 @@ public:
     // (Tel1, HandPhone or gName) holds the text, in entry order. The
     // characters % _ and \ in the text match themselves.
     void openContaining(QueryModel &result, const QString &field, const QString &text);
-    // LIKE pattern for "holds the text" with the dialect's '\' escape.
-    static QString containsPattern(const QString &text);
 
     // --- the yearly roll-over ---
     struct EnteredDates

@@ -224,6 +224,15 @@ QString Dialect::resetKeySequence(const TableDef &t) const
         .arg(table, field);
 }
 
+QString Dialect::containsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
 QString Dialect::beginSnapshot() const
 {
     // SQLite: a read transaction already reads one state of the file.

@@ -46,6 +46,8 @@ public:
     QString ciEquals(const QString &column) const; // ci(column) = ciParam()
     // Case-insensitive LIKE with '\' escaping % and _ in the parameter.
     QString ciLike(const QString &column) const;
+    // The parameter of ciLike that finds text anywhere, % and _ taken literally.
+    static QString containsPattern(const QString &text);
     // One ORDER BY term that puts empty (NULL) values first going up, as
     // SQLite does, on both engines.
     QString orderTerm(const QString &expression, bool descending = false) const;

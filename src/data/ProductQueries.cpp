@@ -41,14 +41,6 @@ void ProductQueries::openNameSearch(QueryModel &model, const QString &text)
     model.setTable(QStringLiteral("Sangpum"));
     model.open(QStringLiteral("SELECT * FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\"")
                    .arg(m_db.dialect().ciLike(QStringLiteral("SangName"))),
-               {containsPattern(text)});
+               {Dialect::containsPattern(text)});
 }
 
-QString ProductQueries::containsPattern(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}

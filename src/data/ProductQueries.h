@@ -30,9 +30,6 @@ public:
     // % _ \ taken as typed, in entry order; captions from the definitions.
     void openNameSearch(QueryModel &model, const QString &text);
 
-    // A LIKE pattern (escape '\') for "contains this text literally".
-    static QString containsPattern(const QString &text);
-
 private:
     Database &m_db;
 };

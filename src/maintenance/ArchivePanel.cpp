@@ -1,4 +1,7 @@
 #include "ArchivePanel.h"
+#include "common/AppPaths.h"
+#include "data/Alias.h"
+#include "data/Dm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,4 +168,26 @@ BusyCursor::BusyCursor()
 BusyCursor::~BusyCursor()
 {
     QApplication::restoreOverrideCursor();
+}
+
+QString BackupFolder()
+{
+    QString path;
+    if (Dm && Dm->isOpen()) {
+        try {
+            path = Dm->setupValue(QStringLiteral("BackupPath")).toString();
+        } catch (const DbError &) {
+            path.clear();
+        }
+    }
+    return BackupFolderFor(path);
+}
+
+ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer, const ArchiveOptions &options)
+{
+    DataArchiver a(Dm ? Dm->source() : AliasSource(QStringLiteral("Tamvo")), BackupFolder());
+    a.setObserver(observer);
+    a.setOptions(options);
+    a.setKeepCount(BackupKeepCount(AppPaths::programDir()));
+    return a.archive(fileName);
 }

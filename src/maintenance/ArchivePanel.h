@@ -72,3 +72,13 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
+
+// The folder that receives the archives: BackupPath of the settings, or the
+// folder "Backup" beside the program when that is empty (BackupFolderFor).
+QString BackupFolder();
+
+// The common procedure of the backup, automatic backup and restore screens:
+// archives the data folder of Dm into BackupFolder() under fileName, keeping
+// the newest BackupKeepCount() archives.
+ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer = {},
+                                const ArchiveOptions &options = {});

@@ -1,11 +1,8 @@
 #include "DataArchive.h"
 #include "FileSync.h"
-#include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
-#include "data/Alias.h"
 #include "data/Database.h"
-#include "data/Dm.h"
 #include "data/Snapshot.h"
 
 #include <QDateTime>
@@ -155,19 +152,6 @@ QString zipText(zip_t *za)
 }
 
 } // namespace
-
-QString BackupFolder()
-{
-    QString path;
-    if (Dm && Dm->isOpen()) {
-        try {
-            path = Dm->setupValue(QStringLiteral("BackupPath")).toString();
-        } catch (const DbError &) {
-            path.clear();
-        }
-    }
-    return BackupFolderFor(path);
-}
 
 QString BackupArchiveName(const QDate &day)
 {
@@ -455,14 +439,6 @@ void DataArchiver::removeOlder(const QString &finalPath, ArchiveResult &r)
         SyncFolder(m_backupDir);
 }
 
-ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer, const ArchiveOptions &options)
-{
-    DataArchiver a(Dm ? Dm->source() : AliasSource(QStringLiteral("Tamvo")), BackupFolder());
-    a.setObserver(observer);
-    a.setOptions(options);
-    a.setKeepCount(BackupKeepCount(AppPaths::programDir()));
-    return a.archive(fileName);
-}
 
 ArchiveName ParseArchiveName(const QString &fileName)
 {

@@ -43,9 +43,6 @@ struct ArchiveOptions
     QString spare;
 };
 
-// The folder that receives the archives: BackupPath of the settings, or the
-// folder "Backup" beside the program when that is empty (BackupFolderFor).
-QString BackupFolder();
 QString BackupArchiveName(const QDate &day); // 2004-03-07.zip
 QString SafetyArchiveName(const QDate &day); // Auto_2004-03-07.zip
 
@@ -124,8 +121,3 @@ private:
     int m_keep = 0;
 };
 
-// The common procedure of the backup, automatic backup and restore screens:
-// archives the data folder of Dm into BackupFolder() under fileName, keeping
-// the newest BackupKeepCount() archives.
-ArchiveResult ArchiveDataFolder(const QString &fileName, const ArchiveObserver &observer = {},
-                                const ArchiveOptions &options = {});

@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
+#include "maintenance/ArchivePanel.h"
 #include "maintenance/DataArchive.h"
 #include "maintenance/DataRestore.h"
 

@@ -7,6 +7,7 @@
 #include "data/Alias.h"
 #include "data/CreateDB.h"
 #include "data/Dm.h"
+#include "maintenance/ArchivePanel.h"
 #include "maintenance/DataArchive.h"
 #include "maintenance/DataRestore.h"
 #include "maintenance/RestoreRecovery.h"
