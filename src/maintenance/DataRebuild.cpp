@@ -69,8 +69,9 @@ bool DataRebuild::compactServer(const DataSource &source, const std::function<vo
 
 bool DataRebuild::compactFile(const DataSource &source, const std::function<void(double)> &fraction)
 {
-    // Checking is about a third of the work, the copy the rest.
-    constexpr double checkShare = 0.3;
+    // Shares of the whole as measured on a year of data: checking, copying,
+    // checking the copy.
+    constexpr double checkShare = 0.55, copyShare = 0.30;
     const QString file = source.sqliteFile();
     const QStringList tables = tableOrder();
     for (qsizetype i = 0; i < tables.size(); ++i) {
@@ -92,8 +93,8 @@ bool DataRebuild::compactFile(const DataSource &source, const std::function<void
         if (since.elapsed() < 50)
             return;
         since.restart();
-        const double copied = qMin(0.99, double(QFileInfo(work).size()) / double(expected));
-        fraction(checkShare + (1.0 - checkShare) * copied);
+        const double copied = qMin(1.0, double(QFileInfo(work).size()) / double(expected));
+        fraction(checkShare + copyShare * copied);
     };
     QString why;
     if (!SqliteFileCompactInto(file, work, tick, &why)) {
@@ -102,6 +103,7 @@ bool DataRebuild::compactFile(const DataSource &source, const std::function<void
         return false;
     }
     // The copy must be sound and on the disk before it takes the file's place.
+    fraction(checkShare + copyShare);
     QString detail;
     if (SqliteFileLooksDamaged(work, &detail) || !SyncFile(work)) {
         QFile::remove(work);
