@@ -8,6 +8,7 @@
 #include "common/IniKeys.h"
 #include "data/Alias.h"
 #include "data/Dm.h"
+#include "sales/SalesScratch.h"
 #include "users/Session.h"
 #include "users/TFrmLogIn.h"
 #include "widgets/Prompt.h"
@@ -49,6 +50,16 @@ int RunTamvo(QApplication &app)
     if (!data.afterOpen(dm)) {
         hideSplash();
         return data.exitCode();
+    }
+    // Lines a run left in the scratch table when it ended inside a dialog
+    // would turn up in the next sale. A server's table is shared with the
+    // other counters' open dialogs, so only the embedded one is emptied.
+    if (!dm.db().isServer()) {
+        try {
+            SalesScratch::clear(dm.db());
+        } catch (const DbError &) {
+            // A scratch table that cannot be emptied now is emptied when a dialog opens.
+        }
     }
     TFrmMain main;
     RegisterScreens(&main);

@@ -1,0 +1,65 @@
+#pragma once
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class Database;
+
+// What a money event (sale, return, payment, gift) and its deletion read and
+// write of the daily counter (SalesCode), the transactions (Pay), the
+// customer's totals (Gomast) and a customer's rows when the customer goes.
+// Call the writes inside a transaction holding numbering().
+class PayQueries
+{
+public:
+    explicit PayQueries(Database &db) : m_db(db) {}
+
+    // The kind of number held under Transaction::lockNumbering by every money
+    // event and deletion: the daily counter, and with it the order in which
+    // balances are read and changed among several counters.
+    static QString numbering() { return QStringLiteral("SalesCode"); }
+
+    // --- the daily counter ---
+    // The next running number of the day (date text "YYYY-MM-DD"), stored
+    // at once: the day's row is made with 1 or its count goes up by one.
+    int takeDailyNumber(const QString &date);
+    // The last number given out on the day; 0 before the first.
+    int dailyCount(const QString &date);
+    bool salesCodeUsed(const QString &salesCode);
+
+    // --- the customer of a money event ---
+    struct Customer
+    {
+        qint64 num = 0;
+        QString gono, name, level;
+        double outpay = 0, unpaid = 0, points = 0; // Outpay, MiPay, BonusJanPay (empty counts 0)
+    };
+    // The first customer (in entry order) with this number, letter case
+    // ignored; nothing when there is none.
+    std::optional<Customer> customer(const QString &gono);
+    std::optional<Customer> customerByKey(qint64 num);
+
+    // Adds to the customer's sales total, points balance and unpaid balance
+    // (an empty total counts as 0; a total that does not change is not
+    // written). With visitDay, a LastDate that sorts before it (an empty one
+    // does) counts one more visit and becomes that day.
+    void addToCustomer(qint64 num, double outpay, double points, double unpaid, const QString &visitDay = QString());
+
+    // --- transactions ---
+    qint64 insertPay(const QVariantMap &row); // checked like every write; returns Num
+    std::optional<QSqlRecord> payRow(qint64 num);
+    // Deletes the transaction row; false when it was not there.
+    bool removePay(qint64 num);
+
+    // --- a customer's rows ---
+    // Deletes every Pay, Sales and Yeyak row of the customer number (letter
+    // case ignored); an empty number owns none. Returns the Pay rows deleted.
+    int removeRowsOfNumber(const QString &gono);
+    void removeCustomerRow(qint64 num);
+
+private:
+    std::optional<Customer> firstCustomer(const QString &where, const QVariant &param);
+
+    Database &m_db;
+};

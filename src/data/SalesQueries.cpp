@@ -1,0 +1,45 @@
+#include "SalesQueries.h"
+#include "Database.h"
+
+void SalesQueries::insertLine(const QVariantMap &row)
+{
+    m_db.insert(QStringLiteral("Sales"), row);
+}
+
+QList<QSqlRecord> SalesQueries::linesOf(const QString &salesCode)
+{
+    return m_db.records(QStringLiteral("SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ? ORDER BY \"Num\""), {salesCode});
+}
+
+int SalesQueries::removeLinesOf(const QString &salesCode)
+{
+    return m_db.remove(QStringLiteral("Sales"), QStringLiteral("\"SalesCode\" = ?"), {salesCode});
+}
+
+bool SalesQueries::addToStock(const QString &sangCode, int delta)
+{
+    // One statement: the product is found on the code index and changed
+    // relative to what is stored.
+    const Dialect &d = m_db.dialect();
+    const QSqlQuery q = m_db.exec(
+        QStringLiteral("UPDATE \"Sangpum\" SET \"Jaego\" = COALESCE(\"Jaego\", 0) + ? WHERE \"Num\" = "
+                       "(SELECT \"Num\" FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\" LIMIT 1)")
+            .arg(d.ciEquals(QStringLiteral("SangCode"))),
+        {delta, sangCode});
+    return q.numRowsAffected() > 0;
+}
+
+void SalesQueries::clearScratch()
+{
+    m_db.remove(QStringLiteral("SalesTmp"), QString());
+}
+
+QList<QSqlRecord> SalesQueries::scratchLines()
+{
+    return m_db.records(QStringLiteral("SELECT * FROM \"SalesTmp\" ORDER BY \"Num\""));
+}
+
+qint64 SalesQueries::addScratchLine(const QVariantMap &row)
+{
+    return m_db.insert(QStringLiteral("SalesTmp"), row);
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include "Outcome.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// What the sale, payment and gift dialogs hand to PostingService, and what
+// a posting gives back: the new transaction number, the rows as written
+// (for the receipt) and the pending card update.
+
+// One line of a sale or a return, as the line editor holds it.
+struct SaleLine
+{
+    QString sangCode, barcode, sangName;
+    double inPay = 0;  // cost price per unit
+    double danga = 0;  // unit price
+    double su = 0;     // quantity: a whole number, 1 or more, to be posted
+    double dcRate = 0; // percent
+    double dcPay = 0;  // discount of the whole line
+    bool prnstatus = false;
+
+    double amount() const { return su * danga; } // gross line amount, before discount
+};
+
+struct SaleInput
+{
+    enum class Kind { Sale, Return };
+    Kind kind = Kind::Sale;
+    QString gono;
+    QString date; // the transaction date, "YYYY-MM-DD"
+    QList<SaleLine> lines;
+    // The payment fields as the dialog holds them: a number, empty (0) or the
+    // text typed when it is not a number (refused with the field's name).
+    QVariant discountTotal; // empty: the sum of the lines' discounts
+    QVariant card, cash, pointsUsed;
+    QString cardCompany; // empty while none is chosen
+};
+
+struct PaymentInput
+{
+    QString gono;
+    QString date;
+    QVariant cash, card;
+    QString remark;
+    QString cardCompany;
+};
+
+// A gift as chosen from the catalogue (Saunpum).
+struct GiftChoice
+{
+    QString code, name;
+    double points = 0;
+};
+
+struct GiftInput
+{
+    QString gono;
+    QString date;
+    QList<GiftChoice> gifts; // the same gift may be chosen more than once
+};
+
+// The last money event, to be written on a rewritable membership card.
+struct CardUpdate
+{
+    QString kind;       // " 판매", " 반품", " 입금", " 사은"
+    double amount = 0;  // sale total (positive on a return), or cash + card
+    double points = 0;  // the stored BonusPoint minus the stored UsePoint
+};
+
+struct PostingResult
+{
+    Outcome outcome;
+    QString salesCode;
+    qint64 payNum = 0;
+    QVariantMap pay;          // the Pay row as written
+    QList<QVariantMap> lines; // the Sales rows as written, in order
+    QString gono, customerName;
+    double pointsBalance = 0; // the customer's BonusJanPay after the posting
+    CardUpdate card;
+
+    bool ok() const { return outcome.ok(); }
+    QString message() const { return outcome.message; }
+};

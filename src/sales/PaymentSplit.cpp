@@ -1,0 +1,30 @@
+#include "PaymentSplit.h"
+
+PaymentSplit PaymentSplit::recompute(const PaymentSplit &current, Changed changed, const QList<SaleLine> &lines)
+{
+    PaymentSplit s = current;
+    switch (changed) {
+    case Changed::Lines:
+        s.saleTotal = s.discountTotal = s.costTotal = 0;
+        for (const SaleLine &l : lines) {
+            s.saleTotal += l.amount();
+            s.discountTotal += l.dcPay;
+            s.costTotal += l.inPay * l.su;
+        }
+        s.cash = s.due() - s.card - s.pointsUsed;
+        break;
+    case Changed::DiscountEnter:
+        s.card = 0;
+        s.cash = s.due() - s.pointsUsed;
+        break;
+    case Changed::Discount:
+    case Changed::Card:
+    case Changed::PointsUsed:
+        s.cash = s.due() - s.card - s.pointsUsed;
+        break;
+    case Changed::Cash:
+        break;
+    }
+    s.unpaid = s.due() - s.card - s.pointsUsed - s.cash;
+    return s;
+}

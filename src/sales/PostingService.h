@@ -1,0 +1,57 @@
+#pragma once
+#include "MoneyEvent.h"
+#include "PointsRate.h"
+
+#include <functional>
+
+class Database;
+
+// Every money event of a customer and its undoing, each in one database
+// transaction: the transaction number from the daily counter, the Pay row,
+// the Sales lines, the stock and the customer's totals land together or not
+// at all. Bad input is refused with a Korean message before anything is
+// written; a storage failure rolls everything back (Outcome::Failed).
+//
+// Every posting and deletion holds the daily counter's numbering lock, so
+// on a shared server two counters neither take one number nor read a
+// balance the other is about to change.
+class PostingService
+{
+public:
+    PostingService(Database &db, const RateSettings &rates) : m_db(db), m_rates(rates) {}
+
+    // A sale ("판매") or a return ("반품"). A return stores its money fields,
+    // quantities and line amounts negated and puts the goods back in stock.
+    PostingResult postSale(const SaleInput &in);
+    // Money received against the unpaid balance ("입금"); it earns points.
+    PostingResult postPayment(const PaymentInput &in);
+    // Points exchanged for gifts ("사은"); stock is not touched.
+    PostingResult postGift(const GiftInput &in);
+
+    // Undoes the transaction (Pay row Num) exactly: stock of its sold and
+    // returned lines, the customer's totals, then its lines and its row go.
+    // Not undone: visits, LastDate and the daily counter. A transaction
+    // already deleted is refused, so a retry never undoes twice.
+    Outcome deleteTransaction(qint64 payNum);
+    // The customer row (Gomast Num) and every Pay, Sales and Yeyak row of its
+    // number. Stock stays as it is: goods sold stay sold.
+    Outcome deleteCustomer(qint64 customerNum);
+
+    // Called after each write of a posting, with its name ("number", "pay",
+    // "customer", "line 1", "stock 1", ..., "commit" just before the commit).
+    // For tests that stop a posting half-way; a DbError thrown here fails the
+    // posting like a storage error.
+    void setStepHook(std::function<void(const QString &)> hook) { m_step = std::move(hook); }
+
+    // The transaction number: the date without its hyphens and the day's
+    // running number as five digits.
+    static QString salesCodeOf(const QString &date, int number);
+
+private:
+    QString takeSalesCode(const QString &date);
+    void step(const QString &name) const;
+
+    Database &m_db;
+    RateSettings m_rates;
+    std::function<void(const QString &)> m_step;
+};
