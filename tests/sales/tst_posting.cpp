@@ -102,8 +102,10 @@ QString mismatch(const QSqlRecord &r, const QVariantMap &expected)
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QVariant got = r.value(it.key());
         const bool number = it.value().typeId() == QMetaType::Double || it.value().typeId() == QMetaType::Int;
-        const bool ok = number ? same(got.toDouble(), it.value().toDouble()) && !got.isNull()
-                               : got.toString() == it.value().toString();
+        const QString text = it.value().toString();
+        const bool ok = number       ? same(got.toDouble(), it.value().toDouble()) && !got.isNull()
+                        : text.isEmpty() ? got.isNull() || got.toString().isEmpty()
+                                         : got.toString() == text;
         if (!ok)
             bad << QStringLiteral("%1 %2 (expected %3)").arg(it.key(), dumpValue(got), it.value().toString());
     }

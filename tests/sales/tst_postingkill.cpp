@@ -326,10 +326,11 @@ void TstPostingKill::killedAtEveryStepAndAtRandom()
             QVERIFY2(stateHash(db) == k.lastHash, qPrintable(context + QStringLiteral(": the held operation left a trace")));
     };
 
+    const QStringList points = holdPoints();
     QSet<QString> heldAt;
     int kills = 0, operations = 0;
     quint32 seed = 1;
-    for (const QString &target : holdPoints()) {
+    for (const QString &target : points) {
         // A few rounds in case the point needs a state the first seeds do
         // not reach (a sale of a product to delete, say).
         for (int attempt = 0; attempt < 5 && !heldAt.contains(target); ++attempt) {
@@ -347,7 +348,7 @@ void TstPostingKill::killedAtEveryStepAndAtRandom()
                 return;
         }
     }
-    const QStringList missed = QSet<QString>(holdPoints().cbegin(), holdPoints().cend()).subtract(heldAt).values();
+    const QStringList missed = QSet<QString>(points.cbegin(), points.cend()).subtract(heldAt).values();
     QVERIFY2(heldAt.size() >= 20, qPrintable(QStringLiteral("held at only: ") + heldAt.values().join(QLatin1String(", "))));
     QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never held at: ") + missed.join(QLatin1String(", "))));
 
