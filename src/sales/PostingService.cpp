@@ -175,9 +175,10 @@ PostingResult PostingService::postSale(const SaleInput &in)
         costTotal += l.inPay * l.su;
     }
     double discount = lineDiscounts, card = 0, cash = 0, points = 0;
-    if (!in.discountTotal.isNull())
+    if (!in.discountTotal.isNull()) {
         if (const auto bad = readAmount(in.discountTotal, QStringLiteral("할인합계"), &discount))
             return refuse(*bad);
+    }
     if (const auto bad = readAmount(in.card, QStringLiteral("카드입금"), &card))
         return refuse(*bad);
     if (const auto bad = readAmount(in.cash, QStringLiteral("현금입금"), &cash))

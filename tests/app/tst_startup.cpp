@@ -346,6 +346,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(p.data()).filePath(DataFolderLock::lockName())));
     }
 
+    // Lines a run left in the sale dialog's scratch table when it ended
+    // inside the dialog are gone before anyone can open a sale.
+    void scratchLinesOfTheLastRunAreGone()
+    {
+        Program p;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", p.dir.path().toUtf8()); // its own instance lock
+        EnsureAlias(QStringLiteral("Tamvo"));
+        setCustomers(p.data(), QStringLiteral("손님"));
+        p.markStarted();
+        {
+            Database db(QStringLiteral("crashed"));
+            db.open(p.dbFile());
+            for (const char *name : {"샴푸", "린스"})
+                db.insert(QStringLiteral("SalesTmp"), {{QStringLiteral("SangName"), QString::fromUtf8(name)},
+                                                       {QStringLiteral("Su"), 1.0}});
+        }
+        int linesAtLogin = -1;
+        m_prompt->onDialog([&](QDialog *d) {
+            if (auto *login = qobject_cast<TFrmLogIn *>(d)) {
+                linesAtLogin = Dm->db().scalar(QStringLiteral("SELECT count(*) FROM \"SalesTmp\"")).toInt();
+                login->btnCancel->click();
+            }
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(RunTamvo(*qApp), 0);
+        qputenv("TMPDIR", oldTmp);
+        QCOMPARE(linesAtLogin, 0);
+        QCOMPARE(customers(p.data()), expectedCustomers(QStringLiteral("손님")));
+    }
+
     // A second program on the data folder is told who has it and since
     // when, and ends without touching it. A lock of a program of this
     // computer that was killed is taken over; another computer's is not.
