@@ -70,25 +70,39 @@ const char *const kRawStatements[] = {
     "VALUES ('판매',?,?,?,'월','10:30',?,?,?,0,?,?,0,0,?,?,?)",
     "UPDATE \"Gomast\" SET \"Outpay\" = COALESCE(\"Outpay\",0) + ?, \"BonusJanPay\" = COALESCE(\"BonusJanPay\",0) + ?, "
     "\"Incount\" = CASE WHEN COALESCE(\"LastDate\",'') < ? THEN COALESCE(\"Incount\",0) + 1 ELSE \"Incount\" END, "
-    "\"LastDate\" = CASE WHEN COALESCE(\"LastDate\",'') < ? THEN ? ELSE \"LastDate\" END WHERE \"Gono\" = ?",
+    "\"LastDate\" = CASE WHEN COALESCE(\"LastDate\",'') < ? THEN ? ELSE \"LastDate\" END WHERE \"Num\" = ?",
     "INSERT INTO \"Sales\" (\"SalesCode\",\"Gjong\",\"Gono\",\"GDate\",\"GMonth\",\"GWeek\",\"GTime\",\"SangCode\","
     "\"Barcode\",\"SangName\",\"InPay\",\"Danga\",\"Su\",\"DcPay\",\"SumPay\") VALUES (?,'판매',?,?,?,'월','10:30',?,?,?,?,?,?,0,?)",
-    "UPDATE \"Sangpum\" SET \"Jaego\" = COALESCE(\"Jaego\",0) - ? WHERE \"SangCode\" = ?",
+    "UPDATE \"Sangpum\" SET \"Jaego\" = COALESCE(\"Jaego\",0) - ? WHERE \"Num\" = ?",
 };
 enum { SelCounter, UpdCounter, InsCounter, InsPay, UpdCustomer, InsLine, UpdStock, StatementCount };
 
-// Values for one sale's statements, engine-neutral.
+// Values for one sale's statements, engine-neutral. Raw knows the keys of
+// the customer and the products beforehand; the posting looks them up.
 struct RawSale
 {
     QString gono, date, month, code, today;
+    qint64 customerKey = 0;
+    QList<qint64> productKeys;
     double cost = 0, total = 0, card = 5000, cash = 0, bonus = 0;
     QList<SaleLine> lines;
 };
 
-RawSale rawOf(const SaleInput &in)
+QHash<QString, qint64> keysOf(Database &db, const QString &table, const QString &field)
+{
+    QHash<QString, qint64> keys;
+    for (const QSqlRecord &r : db.records(QStringLiteral("SELECT \"%1\", \"Num\" FROM \"%2\"").arg(field, table)))
+        keys.insert(r.value(0).toString(), r.value(1).toLongLong());
+    return keys;
+}
+
+RawSale rawOf(const SaleInput &in, const QHash<QString, qint64> &customers, const QHash<QString, qint64> &products)
 {
     RawSale r;
     r.gono = in.gono;
+    r.customerKey = customers.value(in.gono);
+    for (const SaleLine &l : in.lines)
+        r.productKeys << products.value(l.sangCode);
     r.date = QStringLiteral("2006-01-03");
     r.month = r.date.left(7);
     r.today = DateText(Clock::today());
@@ -131,11 +145,13 @@ public:
         if (sqlite3_step(sel) == SQLITE_ROW) {
             const sqlite3_int64 num = sqlite3_column_int64(sel, 0);
             n = sqlite3_column_int(sel, 1) + 1;
+            sqlite3_reset(sel); // a statement left stepping keeps the file's read lock
             sqlite3_stmt *upd = use(UpdCounter);
             sqlite3_bind_int(upd, 1, n);
             sqlite3_bind_int64(upd, 2, num);
             run(upd);
         } else {
+            sqlite3_reset(sel);
             sqlite3_stmt *ins = use(InsCounter);
             text(ins, 1, s.date);
             run(ins);
@@ -154,9 +170,10 @@ public:
         sqlite3_bind_double(cust, 2, s.bonus);
         for (int k = 3; k <= 5; ++k)
             text(cust, k, s.today);
-        text(cust, 6, s.gono);
+        sqlite3_bind_int64(cust, 6, s.customerKey);
         run(cust);
-        for (const SaleLine &l : s.lines) {
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const SaleLine &l = s.lines[k];
             sqlite3_stmt *line = use(InsLine);
             int j = 1;
             for (const QString &t : {code, s.gono, s.date, s.month, l.sangCode, l.barcode, l.sangName})
@@ -168,7 +185,7 @@ public:
             run(line);
             sqlite3_stmt *stock = use(UpdStock);
             sqlite3_bind_int(stock, 1, int(l.su));
-            text(stock, 2, l.sangCode);
+            sqlite3_bind_int64(stock, 2, s.productKeys[k]);
             run(stock);
         }
         if (sqlite3_exec(m_c, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -191,6 +208,7 @@ private:
     {
         if (sqlite3_step(s) != SQLITE_DONE)
             std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_c));
+        sqlite3_reset(s);
     }
 
     sqlite3 *m_c = nullptr;
@@ -221,11 +239,12 @@ public:
         const QString code = PostingService::salesCodeOf(s.date, n);
         run(InsPay, {s.gono, s.date, s.month, code, s.cost, s.total, s.cash, s.card, s.total - s.cost, s.bonus,
                      s.lines.first().sangName + QStringLiteral(" 외 2 종")});
-        run(UpdCustomer, {s.total, s.bonus, s.today, s.today, s.today, s.gono});
-        for (const SaleLine &l : s.lines) {
+        run(UpdCustomer, {s.total, s.bonus, s.today, s.today, s.today, s.customerKey});
+        for (int k = 0; k < s.lines.size(); ++k) {
+            const SaleLine &l = s.lines[k];
             run(InsLine, {code, s.gono, s.date, s.month, l.sangCode, l.barcode, l.sangName, l.inPay, l.danga, int(l.su),
                           l.amount()});
-            run(UpdStock, {int(l.su), l.sangCode});
+            run(UpdStock, {int(l.su), s.productKeys[k]});
         }
         m_db.exec(QStringLiteral("COMMIT"));
     }
@@ -255,6 +274,8 @@ template <class Raw>
 Figures measure(Database &db, Raw &raw, int sales, int customers)
 {
     PostingService service(db, RateSettings());
+    const QHash<QString, qint64> customerKeys = keysOf(db, QStringLiteral("Gomast"), QStringLiteral("Gono"));
+    const QHash<QString, qint64> productKeys = keysOf(db, QStringLiteral("Sangpum"), QStringLiteral("SangCode"));
     std::vector<double> posting, rawTimes;
     QElapsedTimer t;
     for (int i = -10; i < sales; ++i) {
@@ -266,7 +287,7 @@ Figures measure(Database &db, Raw &raw, int sales, int customers)
             std::fprintf(stderr, "posting refused: %s\n", qPrintable(r.message()));
             std::exit(1);
         }
-        const RawSale s = rawOf(in);
+        const RawSale s = rawOf(in, customerKeys, productKeys);
         t.start();
         raw.post(s);
         const double w = ms(t);

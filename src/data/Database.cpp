@@ -170,6 +170,7 @@ void Database::close()
         return;
     if (m_beforeClose)
         m_beforeClose();
+    m_kept.clear(); // no statement may outlive its connection
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -235,6 +236,41 @@ QList<QSqlRecord> Database::records(const QString &sqlText, const QVariantList &
     QList<QSqlRecord> r;
     while (q.next())
         r << q.record();
+    return r;
+}
+
+QSqlQuery &Database::execKept(const QString &sqlText, const QVariantList &params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("자료가 열려 있지 않습니다."));
+    std::shared_ptr<QSqlQuery> &q = m_kept[sqlText];
+    if (!q) {
+        auto made = std::make_shared<QSqlQuery>(sql());
+        made->setForwardOnly(true);
+        if (!made->prepare(m_dialect->prepare(sqlText))) {
+            m_kept.remove(sqlText);
+            throw DbError(engineMessage(made->lastError()));
+        }
+        q = made;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        q->bindValue(i, params[i]);
+    if (!q->exec()) {
+        const QSqlError e = q->lastError();
+        q->finish();
+        throw DbError(engineMessage(e));
+    }
+    return *q;
+}
+
+QList<QSqlRecord> Database::recordsKept(const QString &sqlText, const QVariantList &params)
+{
+    QSqlQuery &q = execKept(sqlText, params);
+    QList<QSqlRecord> r;
+    while (q.next())
+        r << q.record();
+    // A statement left reading holds the file's read lock on SQLite.
+    q.finish();
     return r;
 }
 
@@ -318,6 +354,16 @@ QString insertSql(const TableDef &t, const QVariantMap &v, QVariantList *params)
 
 qint64 Database::insert(const QString &table, const QVariantMap &values)
 {
+    return insertRow(table, values, false);
+}
+
+qint64 Database::insertKept(const QString &table, const QVariantMap &values)
+{
+    return insertRow(table, values, true);
+}
+
+qint64 Database::insertRow(const QString &table, const QVariantMap &values, bool keep)
+{
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
@@ -327,6 +373,14 @@ qint64 Database::insert(const QString &table, const QVariantMap &values)
     const bool autoKey = key && key->type == FieldType::Autoinc;
     if (autoKey)
         sqlText += m_dialect->returningKey(key->name);
+    if (keep) {
+        QSqlQuery &q = execKept(sqlText, params);
+        qint64 id = 0;
+        if (autoKey)
+            id = isServer() ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong();
+        q.finish();
+        return id;
+    }
     QSqlQuery q = exec(sqlText, params);
     if (!autoKey)
         return 0;

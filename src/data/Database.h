@@ -7,8 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 // The one door to the data, on SQLite or PostgreSQL. Every value is bound as a parameter,
 // every text is checked against its CP949 byte size before it is written,
@@ -40,8 +42,18 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     QList<QSqlRecord> records(const QString &sql, const QVariantList &params = {});
 
+    // For the statements a posting runs every time: prepared once on this
+    // connection and kept until it closes, then run with the values. The
+    // returned query is shared: read it and finish() it before the same
+    // statement runs again. Throws DbError.
+    QSqlQuery &execKept(const QString &sql, const QVariantList &params = {});
+    // records() through a kept statement (finished once read).
+    QList<QSqlRecord> recordsKept(const QString &sql, const QVariantList &params = {});
+
     // Field names are checked against the table definitions; values are bound.
     qint64 insert(const QString &table, const QVariantMap &values);
+    // The same through a kept statement (one per table and set of fields).
+    qint64 insertKept(const QString &table, const QVariantMap &values);
     // The same with the key given (copying rows); checked like every write.
     void insertWithKey(const QString &table, const QVariantMap &values);
     int update(const QString &table, const QVariantMap &values, const QString &where,
@@ -72,11 +84,13 @@ private:
     QString m_connection;
     void openSqlite(const QString &file);
     void openServer(const DataSource &source);
+    qint64 insertRow(const QString &table, const QVariantMap &values, bool keep);
     QString m_file;
     DataSource m_source;
     const Dialect *m_dialect = &Dialect::sqlite();
     int m_depth = 0;
     std::function<void()> m_beforeClose;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 };
 
 // All-or-nothing: everything written between construction and commit()

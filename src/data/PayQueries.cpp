@@ -12,15 +12,14 @@ const QString kCustomerFields =
 
 int PayQueries::takeDailyNumber(const QString &date)
 {
-    const QList<QSqlRecord> day = m_db.records(
+    const QList<QSqlRecord> day = m_db.recordsKept(
         QStringLiteral("SELECT \"Num\", \"Cnt\" FROM \"SalesCode\" WHERE \"GDate\" = ? ORDER BY \"Num\" LIMIT 1"), {date});
     if (day.isEmpty()) {
-        m_db.insert(QStringLiteral("SalesCode"), {{QStringLiteral("GDate"), date}, {QStringLiteral("Cnt"), 1}});
+        m_db.insertKept(QStringLiteral("SalesCode"), {{QStringLiteral("GDate"), date}, {QStringLiteral("Cnt"), 1}});
         return 1;
     }
     const int n = day.first().value(1).toInt() + 1;
-    m_db.update(QStringLiteral("SalesCode"), {{QStringLiteral("Cnt"), n}}, QStringLiteral("\"Num\" = ?"),
-                {day.first().value(0)});
+    m_db.execKept(QStringLiteral("UPDATE \"SalesCode\" SET \"Cnt\" = ? WHERE \"Num\" = ?"), {n, day.first().value(0)}).finish();
     return n;
 }
 
@@ -33,14 +32,14 @@ int PayQueries::dailyCount(const QString &date)
 
 bool PayQueries::salesCodeUsed(const QString &salesCode)
 {
-    return m_db.scalar(QStringLiteral("SELECT 1 FROM \"Pay\" WHERE \"SalesCode\" = ? LIMIT 1"), {salesCode}).isValid();
+    return !m_db.recordsKept(QStringLiteral("SELECT 1 FROM \"Pay\" WHERE \"SalesCode\" = ? LIMIT 1"), {salesCode}).isEmpty();
 }
 
 // --- the customer ---
 
 std::optional<PayQueries::Customer> PayQueries::firstCustomer(const QString &where, const QVariant &param)
 {
-    const QList<QSqlRecord> r = m_db.records(
+    const QList<QSqlRecord> r = m_db.recordsKept(
         QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 ORDER BY \"Num\" LIMIT 1").arg(kCustomerFields, where), {param});
     if (r.isEmpty())
         return std::nullopt;
@@ -91,14 +90,15 @@ void PayQueries::addToCustomer(qint64 num, double outpay, double points, double 
     if (sets.isEmpty())
         return;
     params << num;
-    m_db.exec(QStringLiteral("UPDATE \"Gomast\" SET %1 WHERE \"Num\" = ?").arg(sets.join(QStringLiteral(", "))), params);
+    m_db.execKept(QStringLiteral("UPDATE \"Gomast\" SET %1 WHERE \"Num\" = ?").arg(sets.join(QStringLiteral(", "))), params)
+        .finish();
 }
 
 // --- transactions ---
 
 qint64 PayQueries::insertPay(const QVariantMap &row)
 {
-    return m_db.insert(QStringLiteral("Pay"), row);
+    return m_db.insertKept(QStringLiteral("Pay"), row);
 }
 
 std::optional<QSqlRecord> PayQueries::payRow(qint64 num)

@@ -9,7 +9,8 @@ class Database;
 // What a money event (sale, return, payment, gift) and its deletion read and
 // write of the daily counter (SalesCode), the transactions (Pay), the
 // customer's totals (Gomast) and a customer's rows when the customer goes.
-// Call the writes inside a transaction holding numbering().
+// Call the writes inside a transaction holding numbering(). What every
+// posting runs is kept prepared on the connection.
 class PayQueries
 {
 public:

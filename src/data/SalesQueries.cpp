@@ -3,7 +3,7 @@
 
 void SalesQueries::insertLine(const QVariantMap &row)
 {
-    m_db.insert(QStringLiteral("Sales"), row);
+    m_db.insertKept(QStringLiteral("Sales"), row);
 }
 
 QList<QSqlRecord> SalesQueries::linesOf(const QString &salesCode)
@@ -21,12 +21,14 @@ bool SalesQueries::addToStock(const QString &sangCode, int delta)
     // One statement: the product is found on the code index and changed
     // relative to what is stored.
     const Dialect &d = m_db.dialect();
-    const QSqlQuery q = m_db.exec(
+    QSqlQuery &q = m_db.execKept(
         QStringLiteral("UPDATE \"Sangpum\" SET \"Jaego\" = COALESCE(\"Jaego\", 0) + ? WHERE \"Num\" = "
                        "(SELECT \"Num\" FROM \"Sangpum\" WHERE %1 ORDER BY \"Num\" LIMIT 1)")
             .arg(d.ciEquals(QStringLiteral("SangCode"))),
         {delta, sangCode});
-    return q.numRowsAffected() > 0;
+    const bool changed = q.numRowsAffected() > 0;
+    q.finish();
+    return changed;
 }
 
 void SalesQueries::clearScratch()
