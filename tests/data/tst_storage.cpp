@@ -46,6 +46,7 @@ private slots:
     void engineMessagesSayWhatInKorean();
     void readOnlyFileRefusedInKorean();
     void lockHeldByAnotherConnection();
+    void keptStatements();
 };
 
 void TstStorage::emptyFolderGetsEverything()
@@ -593,6 +594,38 @@ void TstStorage::lockHeldByAnotherConnection()
     QVERIFY2(dm.lastOpenError().contains("locked"), qPrintable(dm.lastOpenError()));
     other.exec("ROLLBACK");
     QVERIFY(dm.OpenTables());
+}
+
+// Statements kept prepared for the postings: run again with new values,
+// usable after a failed run and after the connection reopens, and a read
+// through one leaves no lock that would hold up another connection's write.
+void TstStorage::keptStatements()
+{
+    TestEnv env(false);
+    Database mine("mine");
+    mine.open(AliasSource("Tamvo"));
+    Database other("other");
+    other.open(AliasSource("Tamvo"));
+    const QString name = "SELECT \"gName\" FROM \"Gomast\" WHERE \"Gono\" = ?";
+    QCOMPARE(mine.insertKept("Gomast", {{"Gono", "00001"}, {"gName", "가"}}), 1);
+    QCOMPARE(mine.insertKept("Gomast", {{"Gono", "00002"}, {"gName", "나"}}), 2);
+    QCOMPARE(mine.recordsKept(name, {"00002"}).first().value(0).toString(), QString("나"));
+    QCOMPARE(mine.recordsKept(name, {"00001"}).first().value(0).toString(), QString("가"));
+    other.insert("Gomast", {{"Gono", "00003"}, {"gName", "다"}}); // not held up by the read
+    QCOMPARE(mine.recordsKept(name, {"00003"}).size(), 1);
+
+    const QString keyed = "INSERT INTO \"SalesCode\" (\"Num\", \"GDate\", \"Cnt\") VALUES (?, ?, 1)";
+    mine.execKept(keyed, {100, "2004-03-07"}).finish();
+    {
+        Transaction tx(mine);
+        QVERIFY_THROWS_EXCEPTION(DbError, mine.execKept(keyed, {100, "2004-03-08"})); // the key is taken
+    }
+    mine.execKept(keyed, {101, "2004-03-08"}).finish();
+    QCOMPARE(other.scalar("SELECT count(*) FROM \"SalesCode\"").toInt(), 2);
+
+    mine.close();
+    mine.open(AliasSource("Tamvo"));
+    QCOMPARE(mine.recordsKept(name, {"00001"}).first().value(0).toString(), QString("가"));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)
