@@ -6,6 +6,7 @@
 #include "customers/TFrmInPay.h"
 #include "customers/TFrmSaun.h"
 #include "sales/PostingTestUtil.h"
+#include "sales/SalesScratch.h"
 #include "widgets/MoneyEdit.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ private slots:
     void giftsChosenWithinBalanceAreStored();
     void giftsOverBalanceRefusedUntilOneIsTakenBack();
     void giftDialogCancelledOrEmpty();
+    void scratchLinesOfOthers();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -412,6 +414,31 @@ void TstPayDialogs::giftDialogCancelledOrEmpty()
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(dumpMoneyTables(db), before);
+}
+
+// A line already in the scratch table: with one counter it was left by a
+// run that ended and must not join the choice; on a server it is another
+// counter's open sale and must stay.
+void TstPayDialogs::scratchLinesOfOthers()
+{
+    Database &db = m_env->db();
+    SalesScratch::addSaleLine(db, line(0, 2));
+    {
+        TFrmSaun d(QStringLiteral("00001"));
+        open(d);
+        choose(d, QStringLiteral("머그컵"));
+        QTest::keyClick(d.grdSaunpum, Qt::Key_F9);
+        QVERIFY(!d.isVisible());
+    }
+    const auto scratch = db.records(QStringLiteral("SELECT \"SangCode\" FROM \"SalesTmp\""));
+    if (db.isServer()) {
+        QCOMPARE(scratch.size(), 1);
+        QCOMPARE(scratch[0].value(0).toString(), QStringLiteral("P001"));
+    } else {
+        QCOMPARE(scratch.size(), 0);
+    }
+    QCOMPARE(onlyRow(db, QStringLiteral("Pay")).value(QStringLiteral("Bigo")).toString(), QStringLiteral("머그컵"));
+    QCOMPARE(rowsOf(db, QStringLiteral("Sales")), 1);
 }
 
 QTEST_MAIN(TstPayDialogs)
