@@ -22,26 +22,7 @@ void copyFromServer(const DataSource &source, Database &target, const std::funct
     live.exec(live.dialect().beginSnapshot());
     try {
         CopySource from(live);
-        const QList<TableDef> &tables = AllTables();
-        QList<qint64> rows;
-        qint64 total = 0;
-        for (const TableDef &t : tables) {
-            rows << from.rowCount(t.name);
-            total += rows.last();
-        }
-        Transaction tx(target);
-        qint64 before = 0;
-        int last = -1;
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            CopyTableRows(from, target, tables.at(i), [&](qint64 done, qint64) {
-                const int percent = int(qMin(total, before + done) * 100 / qMax<qint64>(total, 1));
-                if (percent != last && progress)
-                    progress(percent);
-                last = percent;
-            });
-            before += rows.at(i);
-        }
-        tx.commit();
+        CopyAllTables(from, target, progress);
         live.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

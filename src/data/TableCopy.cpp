@@ -411,3 +411,27 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
     if (progress)
         progress(row, qMax(total, row));
 }
+
+void CopyAllTables(CopySource &source, Database &destination, const std::function<void(int)> &percent)
+{
+    const QList<TableDef> &tables = AllTables();
+    QList<qint64> rows;
+    qint64 total = 0;
+    for (const TableDef &t : tables) {
+        rows << source.rowCount(t.name);
+        total += rows.last();
+    }
+    Transaction tx(destination);
+    qint64 before = 0;
+    int last = -1;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        CopyTableRows(source, destination, tables.at(i), [&](qint64 done, qint64) {
+            const int p = int(qMin(total, before + done) * 100 / qMax<qint64>(total, 1));
+            if (p != last && percent)
+                percent(p);
+            last = p;
+        });
+        before += rows.at(i);
+    }
+    tx.commit();
+}

@@ -67,3 +67,8 @@ using RowProgress = std::function<void(qint64 done, qint64 total)>;
 // and the field.
 void CopyTableRows(CopySource &source, Database &destination, const TableDef &table,
                    const RowProgress &progress = {});
+
+// Every table of this program from source into destination, in one
+// transaction of the destination (a savepoint inside one already open).
+// percent(p) as the rows go, over all tables together.
+void CopyAllTables(CopySource &source, Database &destination, const std::function<void(int percent)> &percent = {});

@@ -158,28 +158,27 @@ bool DataRestore::rollBack()
 
 bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
 {
-    const bool ok = reopenTables ? reopenTables() : (dm ? dm->OpenTables() : true);
-    if (ok && m_serverTx) {
+    bool ok = reopenTables ? reopenTables() : (dm ? dm->OpenTables() : true);
+    const bool server = bool(m_serverTx);
+    bool commitFailed = false;
+    if (!ok) {
+        m_error = dm ? dm->lastOpenError() : QString();
+    } else if (server) {
         // The data opens: the server's new rows count from now on.
         try {
             step(QStringLiteral("server commit"));
             m_serverTx->commit();
         } catch (const DbError &e) {
-            m_serverTx.reset();
-            m_server.reset();
-            if (dm)
-                dm->db().close();
-            const bool putBack = rollBack();
-            m_putBack = true;
-            m_error = QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message())
-                      + (putBack ? kKept : kNotPutBack);
-            if (putBack && dm)
-                dm->OpenTables();
-            return false;
+            ok = false;
+            commitFailed = true;
+            m_error = QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message());
         }
-        m_serverTx.reset();
-        m_server.reset();
-        if (dm) {
+    }
+    // Not committed: the server keeps its rows as they were.
+    m_serverTx.reset();
+    m_server.reset();
+    if (ok) {
+        if (server && dm) {
             // Read again, now with the restored rows.
             dm->CloseTables();
             if (!dm->OpenTables()) {
@@ -189,12 +188,6 @@ bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
         }
         return true;
     }
-    if (ok)
-        return true;
-    m_error = dm ? dm->lastOpenError() : QString();
-    // Not opened: the server keeps its rows as they were.
-    m_serverTx.reset();
-    m_server.reset();
     // Only the connection: the views were closed by installFiles(), and
     // closing them twice without a reopen between is not safe.
     if (dm)
@@ -203,7 +196,9 @@ bool DataRestore::reopen(TDm *dm, const std::function<bool()> &reopenTables)
     m_putBack = true;
     if (!putBack)
         m_error += kNotPutBack;
-    else if (dm)
+    else if (commitFailed)
+        m_error += kKept;
+    if (putBack && dm)
         dm->OpenTables();
     return false;
 }
@@ -222,28 +217,13 @@ bool DataRestore::copyToServer(Database &server)
     } finish{m_observer};
     try {
         CopySource rows(checked, CopySource::Access::Private);
-        const QList<TableDef> &tables = AllTables();
-        qint64 total = 0;
-        QList<qint64> counts;
-        for (const TableDef &t : tables) {
-            counts << rows.rowCount(t.name);
-            total += counts.last();
-        }
-        qint64 before = 0;
-        int last = -1;
         // The database is one entry of the archive, as on the embedded engine.
         if (m_observer.fileStarted)
             m_observer.fileStarted(QFileInfo(checked).fileName());
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            const TableDef &t = tables.at(i);
-            CopyTableRows(rows, server, t, [&](qint64 done, qint64) {
-                const int all = int(qMin(total, before + done) * 100 / qMax<qint64>(total, 1));
-                if (all != last && m_observer.progress)
-                    m_observer.progress(all, all);
-                last = all;
-            });
-            before += counts.at(i);
-        }
+        CopyAllTables(rows, server, [this](int all) {
+            if (m_observer.progress)
+                m_observer.progress(all, all);
+        });
     } catch (const DbError &e) {
         return fail(QStringLiteral("복구한 자료를 서버에 넣지 못했습니다.\r\r%1").arg(e.message()) + kKept);
     }

@@ -508,6 +508,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(RestoreJournal::pathIn(data)));
         QCOMPARE(QDir(crashed.path()).entryList({QStringLiteral(".tamvo-restore-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     }
+
+    // A server that does not answer: its words in a Korean sentence, and
+    // the program ends with nothing made in the data folder.
+    void serverUnreachable()
+    {
+        Program p;
+        QTemporaryDir nowhere; // a socket folder with no server in it
+        {
+            QSettings s(AliasConfig::configFile(), QSettings::IniFormat);
+            s.beginGroup(QStringLiteral("Tamvo"));
+            s.setValue(QStringLiteral("DRIVER"), QStringLiteral("POSTGRES"));
+            s.setValue(QStringLiteral("HOST"), nowhere.path());
+            s.setValue(QStringLiteral("DATABASE"), QStringLiteral("tamvo"));
+            s.setValue(QStringLiteral("USER"), QStringLiteral("counter1"));
+            s.setValue(QStringLiteral("PATH"), p.data());
+        }
+        StartupData start(p.dir.path());
+        QVERIFY(!start.prepare());
+        QCOMPARE(start.exitCode(), 1);
+        QCOMPARE(m_prompt->shown.size(), 1);
+        const auto &said = m_prompt->shown.first();
+        QCOMPARE(said.kind, QStringLiteral("error"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("자료 서버(")), qPrintable(said.text));
+        QVERIFY2(said.text.contains(QStringLiteral("연결하지 못했습니다.")), qPrintable(said.text));
+        QVERIFY2(said.text.contains(nowhere.path()), qPrintable(said.text)); // the server's own words name the socket
+        QVERIFY(!QFileInfo::exists(p.dbFile()));
+    }
 };
 
 int main(int argc, char **argv)
