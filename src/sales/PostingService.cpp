@@ -1,4 +1,5 @@
 #include "PostingService.h"
+#include "PendingCard.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Database.h"
@@ -270,6 +271,7 @@ PostingResult PostingService::postSale(const SaleInput &in)
         r.customerName = customer->name;
         r.pointsBalance = customer->points + pointsChange;
         r.card = {isReturn ? QStringLiteral(" 반품") : QStringLiteral(" 판매"), saleTotal, pointsChange};
+        PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();
         r.outcome = Outcome::failed(e);
@@ -334,6 +336,7 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
         r.customerName = customer->name;
         r.pointsBalance = customer->points + earned;
         r.card = {QStringLiteral(" 입금"), received, earned};
+        PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();
         r.outcome = Outcome::failed(e);
@@ -415,6 +418,7 @@ PostingResult PostingService::postGift(const GiftInput &in)
         r.customerName = customer->name;
         r.pointsBalance = customer->points - total;
         r.card = {QStringLiteral(" 사은"), 0, negated(total)};
+        PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();
         r.outcome = Outcome::failed(e);
