@@ -1,6 +1,6 @@
 #include "TFrmGoInput.h"
 #include "CustomerService.h"
-#include "DateField.h"
+#include "widgets/DateField.h"
 #include "TFrmGonoEdit.h"
 #include "TFrmPostFind.h"
 #include "ZipcodeLookup.h"

@@ -1,5 +1,5 @@
 #include "TFrmSaun.h"
-#include "DateField.h"
+#include "widgets/DateField.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"

@@ -1,5 +1,5 @@
 #include "TFrmYeyak.h"
-#include "DateField.h"
+#include "widgets/DateField.h"
 #include "widgets/FieldMoves.h"
 #include "data/StaffQueries.h"
 #include "data/Dm.h"

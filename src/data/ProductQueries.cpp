@@ -44,3 +44,22 @@ void ProductQueries::openNameSearch(QueryModel &model, const QString &text)
                {Dialect::containsPattern(text)});
 }
 
+
+QSqlRecord ProductQueries::product(qint64 num)
+{
+    const QList<QSqlRecord> rows = m_db.records(QStringLiteral("SELECT * FROM \"Sangpum\" WHERE \"Num\" = ?"), {num});
+    return rows.isEmpty() ? QSqlRecord() : rows.first();
+}
+
+void ProductQueries::openPicker(QueryModel &model, const QString &text, bool byName)
+{
+    const QString field = byName ? QStringLiteral("SangName") : QStringLiteral("SangCode");
+    model.setTable(QStringLiteral("Sangpum"));
+    if (text.isEmpty()) {
+        model.open(QStringLiteral("SELECT * FROM \"Sangpum\" ORDER BY \"%1\", \"Num\"").arg(field));
+        return;
+    }
+    model.open(QStringLiteral("SELECT * FROM \"Sangpum\" WHERE %1 ORDER BY \"%2\", \"Num\"")
+                   .arg(m_db.dialect().ciLike(field), field),
+               {Dialect::containsPattern(text)});
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlRecord>
 #include <QString>
 
 class Database;
@@ -29,6 +30,13 @@ public:
     // Every product whose name contains the text, letter case ignored and
     // % _ \ taken as typed, in entry order; captions from the definitions.
     void openNameSearch(QueryModel &model, const QString &text);
+
+    // The product row (every field); empty when Num is gone.
+    QSqlRecord product(qint64 num);
+    // The product picker: every product whose code (or name, byName)
+    // contains the text, letter case ignored and % _ \\ taken as typed, all
+    // of them for an empty text; ordered by that field.
+    void openPicker(QueryModel &model, const QString &text, bool byName);
 
 private:
     Database &m_db;

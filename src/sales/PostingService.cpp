@@ -126,6 +126,11 @@ QString PostingService::salesCodeOf(const QString &date, int number)
     return QString(date).remove(QLatin1Char('-')) + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
+std::optional<QString> PostingService::lineProblem(const SaleLine &line, int index)
+{
+    return checkLine(line, index);
+}
+
 void PostingService::step(const QString &name) const
 {
     if (m_step)

@@ -3,6 +3,7 @@
 #include "PointsRate.h"
 
 #include <functional>
+#include <optional>
 
 class Database;
 
@@ -46,6 +47,10 @@ public:
     // The transaction number: the date without its hyphens and the day's
     // running number as five digits.
     static QString salesCodeOf(const QString &date, int number);
+    // Why a line cannot be posted (quantity not a whole number of 1 or more,
+    // a negative or non-finite amount); nothing when it can. `index` names
+    // a line without name or code.
+    static std::optional<QString> lineProblem(const SaleLine &line, int index);
 
 private:
     QString takeSalesCode(const QString &date);

@@ -1,4 +1,5 @@
 #include "SalesScratch.h"
+#include "data/Database.h"
 #include "data/SalesQueries.h"
 
 void SalesScratch::clear(Database &db)
@@ -58,4 +59,13 @@ void SalesScratch::addGift(Database &db, const GiftChoice &g)
                                      {QStringLiteral("DcRate"), 0.0},
                                      {QStringLiteral("DcPay"), 0.0},
                                      {QStringLiteral("SumPay"), g.points}});
+}
+
+void SalesScratch::setSaleLines(Database &db, const QList<SaleLine> &lines)
+{
+    Transaction tx(db);
+    clear(db);
+    for (const SaleLine &l : lines)
+        addSaleLine(db, l);
+    tx.commit();
 }

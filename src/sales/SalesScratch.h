@@ -17,6 +17,8 @@ void clear(Database &db);
 // The lines of an open sale, in the order added.
 QList<SaleLine> saleLines(Database &db);
 void addSaleLine(Database &db, const SaleLine &line);
+// Makes these the lines of the table, in one transaction.
+void setSaleLines(Database &db, const QList<SaleLine> &lines);
 // The gifts chosen in the gift dialog (SangCode the gift code, SumPay its points).
 QList<GiftChoice> giftChoices(Database &db);
 void addGift(Database &db, const GiftChoice &gift);

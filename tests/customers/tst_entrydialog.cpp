@@ -3,7 +3,7 @@
 // number change.
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
-#include "customers/DateField.h"
+#include "widgets/DateField.h"
 #include "data/RowEditor.h"
 #include "customers/TFrmGoInput.h"
 #include "customers/TFrmGonoEdit.h"

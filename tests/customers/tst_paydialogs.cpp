@@ -2,7 +2,7 @@
 // what they refuse (the dialog stays open, nothing written), the keys and
 // the gift choice with its scratch lines.
 #include "CustTestUtil.h"
-#include "customers/DateField.h"
+#include "widgets/DateField.h"
 #include "customers/TFrmInPay.h"
 #include "customers/TFrmSaun.h"
 #include "sales/PostingTestUtil.h"

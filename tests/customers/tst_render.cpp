@@ -3,7 +3,7 @@
 // Skipped without the variable.
 #include "CustTestUtil.h"
 #include "customers/CustomerService.h"
-#include "customers/DateField.h"
+#include "widgets/DateField.h"
 #include "data/RowEditor.h"
 #include "customers/TFrmDetailSales.h"
 #include "customers/TFrmGoFind.h"
