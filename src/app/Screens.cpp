@@ -2,6 +2,7 @@
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "calendar/TFrmBirthDayCalcu.h"
+#include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
@@ -17,6 +18,7 @@
 
 void RegisterScreens(TFrmMain *main)
 {
+    InstallMoneyActions();
     main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
     main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });

@@ -14,6 +14,7 @@
 #include "users/Session.h"
 #include "widgets/Prompt.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +29,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 QMap<TFrmSales::Action, TFrmSales::ActionHandler> &handlers()
@@ -211,6 +214,14 @@ TFrmSales::TFrmSales(QWidget *parent)
     lbBonusJanPay->installEventFilter(this);
 
     connect(Dm, &TDm::currentCustomerChanged, this, &TFrmSales::onCurrentCustomerChanged);
+    connect(this, &TFrmSales::readingComplete, this, &TFrmSales::completeReading);
+    // Focus moved to anything of this screen but a list (the log pane, the
+    // tabs, a button reached by Tab): no list is focused, so "삭제" and "수정"
+    // act on nothing. Focus leaving for a dialog keeps the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this && now != DBGrid && now != DBGrid2 && now != DBGrid3)
+            m_lastList = nullptr;
+    });
     connect(Dm, &TDm::tablesReopened, m_model, &CustomerListModel::refresh);
 
     updateHeadCount();
@@ -679,11 +690,17 @@ void TFrmSales::saleAction()
 
 void TFrmSales::moneyAction(Action a)
 {
-    if (!hasCustomers() || !hasActionHandler(a))
+    if (!hasCustomers() || Dm->currentGono().isEmpty() || !hasActionHandler(a))
         return;
     runAction(a);
+    // The write-back prints the new balance on the card, so the customer
+    // (and the transaction list) is read again before it runs.
+    try {
+        Dm->refreshCurrentCustomer();
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
     runAction(Action::CardWriteBack);
-    Dm->refreshCurrentCustomer();
     afterDialog();
 }
 
@@ -714,9 +731,65 @@ void TFrmSales::btnDeleteClick()
 {
     if (!btnDelete->isEnabled() || !hasActionHandler(Action::Delete))
         return;
+    const QModelIndex cur = DBGrid->currentIndex();
+    const int row = cur.isValid() ? cur.row() : 0;
     runAction(Action::Delete);
     m_model->refresh();
-    Dm->refreshCurrentCustomer();
+    try {
+        const QString gono = Dm->currentGono();
+        if (gono.isEmpty() || !Dm->setCurrentGono(gono)) {
+            // The customer is gone: the one after takes its row, or the one
+            // before when it was the last.
+            const int n = m_model->rowCount();
+            if (n == 0 || !Dm->setCurrentGono(m_model->gonoAt(qMin(row, n - 1))))
+                Dm->clearCurrentCustomer();
+        }
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+    afterDialog();
+}
+
+QString TFrmSales::cardNumber(const QString &reading, const QVariant &readStart, const QVariant &readEnd)
+{
+    bool ok = false;
+    const double start = readStart.toDouble(&ok);
+    const int from = (ok && !readStart.isNull()) ? int(std::lround(start)) : 1;
+    const int count = CustomerService::readEnd(readEnd);
+    if (count < 1)
+        return QString();
+    return reading.mid(qMax(from, 1) - 1, count);
+}
+
+void TFrmSales::completeReading(const QString &reading)
+{
+    // Each swipe is read on its own, whatever comes of this one.
+    m_readerBuffer.clear();
+    QString cardNo;
+    try {
+        const QSqlRecord setup = Dm->setup();
+        cardNo = cardNumber(reading, setup.value(QStringLiteral("ReadStart")), setup.value(QStringLiteral("ReadEnd")));
+        if (cardNo.isEmpty()) {
+            Prompt::info(this, QStringLiteral("카드에서 고객번호를 읽지 못했습니다.\r\r읽은 자료 : %1\r\r"
+                                              "기초 설정의 유효자리(시작 위치와 자리수)를 확인하세요.")
+                                   .arg(reading));
+            afterDialog();
+            return;
+        }
+        if (Dm->setCurrentGono(cardNo)) {
+            saleAction();
+            return;
+        }
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return;
+    }
+    // The number read is shown first, so a misread card is seen at once.
+    if (Prompt::confirm(this, QStringLiteral("카드번호 : ") + cardNo +
+                                  QStringLiteral("\r\r등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?.."))) {
+        createCustomerFromCard(cardNo);
+        return;
+    }
     afterDialog();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class CustomerListModel;
@@ -49,6 +50,13 @@ public:
     void createCustomerFromCard(const QString &cardNo);
     // The sale for the current customer: greeting, sale dialog, card write-back.
     void saleAction();
+    // The list that has the focus (customers, transactions or consultations);
+    // null while the focus is on anything else of the screen.
+    QTableView *focusedList() const { return m_lastList; }
+    // The customer number in a card reading: `readEnd` characters from the
+    // 1-based position `readStart` (fewer when the reading is shorter). The
+    // settings as stored: an empty start is 1, an empty count 5.
+    static QString cardNumber(const QString &reading, const QVariant &readStart, const QVariant &readEnd);
 
     QToolButton *btnInsert = nullptr;
     QToolButton *btnEdit = nullptr;
@@ -83,7 +91,8 @@ public:
 
 signals:
     // Enter pressed in a list with characters in the reader buffer; the
-    // buffer is emptied right after.
+    // buffer is emptied right after. The screen itself handles it with
+    // completeReading().
     void readingComplete(const QString &buffer);
 
 public slots:
@@ -101,6 +110,10 @@ public slots:
     void btnQuitClick();
     void FormActivate();
     void showSaleDetail();
+    // A whole card reading: its customer becomes current and the sale
+    // starts, or, for a number nobody has, registration is offered. The
+    // reader buffer is empty afterwards whatever came of it.
+    void completeReading(const QString &reading);
     void done(int r) override;
 
 protected:

@@ -191,6 +191,13 @@ void CustomerQueries::renumber(qint64 key, const QString &from, const QString &t
     m_db.update(QStringLiteral("Gomast"), v, QStringLiteral("\"Num\" = ?"), {key});
 }
 
+// --- consultations ---
+
+bool CustomerQueries::removeConsultation(qint64 num)
+{
+    return m_db.remove(QStringLiteral("Yeyak"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
+}
+
 // --- search ---
 
 void CustomerQueries::openContaining(QueryModel &result, const QString &field, const QString &text)

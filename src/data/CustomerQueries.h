@@ -11,7 +11,8 @@ class Database;
 class QueryModel;
 
 // What the customer screens and rules read from and write to the customer
-// table (Gomast), and what a renumbering carries into Pay, Sales and Yeyak.
+// table (Gomast), what a renumbering carries into Pay, Sales and Yeyak, and
+// the removal of one consultation (Yeyak).
 // Customer numbers compare without regard to letter case and sort with
 // the rows without a number first, on both engines, so every list, count
 // and lookup here agrees with the number index.
@@ -51,6 +52,10 @@ public:
     // Gives the customer row `key` the number `to` and moves the rows of Pay,
     // Sales and Yeyak numbered `from` along. Call inside a transaction.
     void renumber(qint64 key, const QString &from, const QString &to);
+
+    // --- consultations ---
+    // Deletes the consultation row `num`; false when it was not there.
+    bool removeConsultation(qint64 num);
 
     // --- search ---
     // Gono, gName, Tel1, HandPhone, Tel2 of every customer whose `field`

@@ -708,11 +708,14 @@ void TstSalesScreen::readerBufferAndKeys()
     QTest::keyClicks(s.DBGrid3, QStringLiteral("12"));
     QTest::keyClicks(s.DBGrid2, QStringLiteral("99")); // ignored in the transaction list
     QCOMPARE(s.readerBuffer(), QStringLiteral("00012"));
+    // No customer 00012: registration is offered (and declined here).
+    m_env->prompt()->no();
     QTest::keyClick(s.DBGrid, Qt::Key_Return);
     QCOMPARE(readings.size(), 1);
     QCOMPARE(readings.first().first().toString(), QStringLiteral("00012"));
     QVERIFY(s.readerBuffer().isEmpty());
-    QVERIFY(m_env->prompt()->shown.isEmpty());
+    QCOMPARE(m_env->prompt()->texts(),
+             QStringList{QStringLiteral("카드번호 : 00012\r\r등록되어 있지  않은 고객입니다.\r\r신규로 등록할 까요?..")});
 
     // Insert asks for a name, Esc closes.
     m_env->prompt()->cancelInput();
