@@ -3,7 +3,7 @@
 // the level rule and the lazily read customer list.
 #include "CustTestUtil.h"
 #include "customers/CustomerListModel.h"
-#include "customers/DateField.h"
+#include "widgets/DateField.h"
 #include "customers/TFrmDetailSales.h"
 #include "customers/TFrmGoFind.h"
 #include "customers/TFrmGoInput.h"
