@@ -23,8 +23,8 @@ TFrmSelectSangpum::TFrmSelectSangpum(int target, const QString &filter, bool byN
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     // Num, ComCode, InPay, SafeJaego and Prnstatus stay hidden.
-    m_grid->setSource(m_query, {{QStringLiteral("SangCode"), QStringLiteral("상품코드"), QString(), 10},
-                                {QStringLiteral("BarCode"), QStringLiteral("바코드"), QString(), 14},
+    m_grid->setSource(m_query, {{QStringLiteral("SangCode"), QStringLiteral("상품코드"), QString(), 11},
+                                {QStringLiteral("BarCode"), QStringLiteral("바코드"), QString(), 16},
                                 {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
                                 {QStringLiteral("Danga"), QStringLiteral("판매단가"), QStringLiteral(",0;-,0"), 10},
                                 {QStringLiteral("DcRate"), QStringLiteral("할인율"), QStringLiteral(",0.0"), 6},
