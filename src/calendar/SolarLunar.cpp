@@ -1051,19 +1051,29 @@ void TSolarLunar::setIntercalaryMoon(bool leap)
     setLunarDate(current);
 }
 
+std::optional<std::string> TSolarLunar::AnniversaryInYear(const std::string &anniversary,
+                                                          const std::string &kind, std::int32_t year)
+{
+    const std::string monthDay = charSlice(anniversary, 4, 6);
+    const std::string thisYear = format("%.4lld", year);
+    if (kind == "양")
+        return thisYear + monthDay;
+    if (kind != "음")
+        return std::nullopt;
+    if (charCount(anniversary) != 10)
+        return DateText({});
+    const ParsedDate p = parseDateText(anniversary); // throws for non-digits
+    std::string solar = DateText(LunarToSolar(year, p.month, p.day, false));
+    if (solar > thisYear + "-12-31")
+        solar = DateText(LunarToSolar(year - 1, p.month, p.day, false));
+    return solar;
+}
+
 std::optional<std::string> TSolarLunar::ThisYearDate(const std::string &anniversary,
                                                      const std::string &kind)
 {
-    const std::int32_t y = m_today().year;
-    const std::string monthDay = charSlice(anniversary, 4, 6);
-    const std::string year = format("%.4lld", y);
-    if (kind == "양")
-        return year + monthDay;
-    if (kind == "음") {
-        setLunarDate(year + monthDay);
-        if (m_solarDate > year + "-12-31")
-            setLunarDate(format("%.4lld", y - 1) + monthDay);
-        return m_solarDate;
-    }
-    return std::nullopt;
+    const std::optional<std::string> r = AnniversaryInYear(anniversary, kind, m_today().year);
+    if (r && kind == "음")
+        setSolarDate(*r);
+    return r;
 }

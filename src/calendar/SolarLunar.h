@@ -120,9 +120,18 @@ public:
 
     // This year's solar date of an anniversary "yyyy-mm-dd" kept in the
     // calendar kind "양" (solar) or "음" (lunar); nothing for any other kind.
-    // Uses the setters, so the leap flag carries over from the last result.
+    // The rule is AnniversaryInYear; a lunar result is then shown through
+    // the setters, as a conversion of its own.
     std::optional<std::string> ThisYearDate(const std::string &anniversary,
                                             const std::string &kind);
+    // The one rule for an anniversary's solar date in `year`. A solar one
+    // keeps its month and day. A lunar one converts as the ordinary month of
+    // that number, never its leap month (an anniversary names no leap
+    // month, whatever day it is today); when that day falls after this
+    // solar year, last lunar year's is taken. A lunar month that does not
+    // exist gives "0000-00-00".
+    static std::optional<std::string> AnniversaryInYear(const std::string &anniversary,
+                                                        const std::string &kind, std::int32_t year);
     int CurrentYear() const { return m_today().year; }
 
     // --- the calendar model -----------------------------------------------

@@ -74,6 +74,8 @@ private slots:
     void creationUsesTheInjectedToday();
     void thisYearDate_data();
     void thisYearDate();
+    void anniversaryIsNeverTheLeapMonth_data();
+    void anniversaryIsNeverTheLeapMonth();
 
     void calendarRule_data();
     void calendarRule();
@@ -455,6 +457,36 @@ void TestSolarLunar::thisYearDate()
     QCOMPARE(result.has_value(), !expected.isNull());
     if (result)
         QCOMPARE(q(*result), expected);
+}
+
+void TestSolarLunar::anniversaryIsNeverTheLeapMonth_data()
+{
+    QTest::addColumn<SlDate>("today");
+    QTest::addColumn<QString>("anniversary");
+    QTest::addColumn<QString>("expected");
+
+    // 2023-04-15 is in the leap 2nd month, 2025-08-01 in the leap 6th.
+    QTest::newRow("02-10 in leap 2nd") << date(2023, 4, 15) << "1980-02-10" << "2023-03-01";
+    QTest::newRow("02-29 in leap 2nd") << date(2023, 4, 15) << "1980-02-29" << "2023-03-20";
+    QTest::newRow("03-01 in leap 2nd") << date(2023, 4, 15) << "1980-03-01" << "2023-04-20";
+    QTest::newRow("06-10 in leap 6th") << date(2025, 8, 1) << "1970-06-10" << "2025-07-04";
+    QTest::newRow("11-05 in leap 11th") << date(2033, 12, 25) << "1970-11-05" << "2033-11-26";
+}
+
+void TestSolarLunar::anniversaryIsNeverTheLeapMonth()
+{
+    QFETCH(SlDate, today);
+    QFETCH(QString, anniversary);
+    QFETCH(QString, expected);
+
+    TSolarLunar c(fixedToday(today.year, today.month, today.day));
+    QVERIFY(c.IntercalaryMoon()); // today itself is in a leap month
+    QCOMPARE(q(*c.ThisYearDate(anniversary.toStdString(), "음")), expected);
+    // Once more right after the leap month was shown: still the ordinary one.
+    c.setSolarDate(TSolarLunar::DateText(today));
+    c.setIntercalaryMoon(true);
+    QCOMPARE(q(*c.ThisYearDate(anniversary.toStdString(), "음")), expected);
+    QCOMPARE(q(*TSolarLunar::AnniversaryInYear(anniversary.toStdString(), "음", today.year)), expected);
 }
 
 // ---------------------------------------------------------------------------
