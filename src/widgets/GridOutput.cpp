@@ -1,0 +1,74 @@
+#include "GridOutput.h"
+#include "GridExport.h"
+#include "GridPrint.h"
+#include "OutputProgress.h"
+#include "Prompt.h"
+#include "TFrmPreview.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
+#include "common/IniKeys.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace GridOutput {
+
+void PrintList(QWidget *parent, QTableView *grid, const QString &title)
+{
+    GridPrint print(GridTable::fromView(grid), title);
+    {
+        OutputProgress progress(parent, QStringLiteral("인쇄할 쪽을 나누는 중입니다..."));
+        if (!print.layout(progress.callback()))
+            return;
+    }
+    TFrmPreview preview(print, parent);
+    Prompt::execDialog(&preview);
+}
+
+QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName)
+{
+    QFileDialog dialog(parent, QStringLiteral("저장"), QDir::homePath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(GridExport::filters());
+    dialog.selectFile(defaultName);
+    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const GridExport::Format format = GridExport::formatOfFilter(dialog.selectedNameFilter());
+    const QString name = GridExport::withExtension(dialog.selectedFiles().constFirst(), format);
+    const GridTable table = GridTable::fromView(grid);
+    OutputProgress progress(parent, QStringLiteral("파일로 저장하는 중입니다..."));
+    const GridExport::Result r = GridExport::write(table, name, format, progress.callback());
+    if (r.cancelled) {
+        Prompt::info(parent, QStringLiteral("저장을 취소했습니다."));
+        return QString();
+    }
+    if (!r.ok) {
+        Prompt::error(parent, r.message);
+        return QString();
+    }
+    return name;
+}
+
+void SaveColumnLayout(QTableView *grid, const QString &list)
+{
+    TamvoIni(AppPaths::programDir())
+        .writeString(IniKeys::GridLayout, list, QString::fromLatin1(grid->horizontalHeader()->saveState().toBase64()));
+}
+
+void RestoreColumnLayout(QTableView *grid, const QString &list)
+{
+    const QString saved = TamvoIni(AppPaths::programDir()).readString(IniKeys::GridLayout, list);
+    if (saved.isEmpty())
+        return;
+    QHeaderView *h = grid->horizontalHeader();
+    const QByteArray before = h->saveState();
+    const QByteArray state = QByteArray::fromBase64(saved.toLatin1());
+    // A layout of another set of columns (the list changed since) is dropped.
+    if (!h->restoreState(state))
+        h->restoreState(before);
+}
+
+} // namespace GridOutput

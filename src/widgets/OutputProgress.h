@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+// Progress with "취소" for a long print or export: shown only when the work
+// takes longer than a moment; the callback it hands out returns false once
+// the user cancels.
+class OutputProgress
+{
+public:
+    OutputProgress(QWidget *parent, const QString &label);
+    ~OutputProgress();
+    std::function<bool(int done, int total)> callback();
+    bool wasCancelled() const;
+
+private:
+    QProgressDialog *m_dialog;
+};
