@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -831,19 +832,27 @@ SolsticeYear buildSolsticeYear(std::int32_t s)
     return y;
 }
 
-// A small table of the solstice years met lately: each is worked out once,
-// and a conversion then only looks its month up.
+// A table of the solstice years met lately: each is worked out once, and a
+// conversion then only looks its month up.
 const SolsticeYear &solsticeYear(std::int32_t s)
 {
+    // 256 consecutive years stay side by side (about 120 kB, made on a
+    // thread's first conversion). Per thread, so no locking.
     constexpr int kSlots = 256;
-    thread_local SolsticeYear table[kSlots];
-    thread_local bool filled[kSlots] = {};
+    struct Table
+    {
+        SolsticeYear years[kSlots];
+        bool filled[kSlots] = {};
+    };
+    thread_local std::unique_ptr<Table> table;
+    if (!table)
+        table = std::make_unique<Table>();
     const int slot = static_cast<int>(floorMod(s, kSlots));
-    if (!filled[slot] || table[slot].s != s) {
-        table[slot] = buildSolsticeYear(s);
-        filled[slot] = true;
+    if (!table->filled[slot] || table->years[slot].s != s) {
+        table->years[slot] = buildSolsticeYear(s);
+        table->filled[slot] = true;
     }
-    return table[slot];
+    return table->years[slot];
 }
 
 // The month holding the local day jdn, with the start of the next month.

@@ -330,7 +330,9 @@ long LocalDay(long double jde)
 long double JdeOfLocal(long double localJd)
 {
     const long double year = 2000.0L + (localJd - kJ2000) / 365.2425L;
-    const long double ut = localJd - kstOffset(localJd - 9.0L / 24) / 24.0L;
+    long double ut = localJd - 9.0L / 24;
+    for (int i = 0; i < 2; ++i) // settles on the offset in force then
+        ut = localJd - kstOffset(ut) / 24.0L;
     return ut + DeltaT(year) / 86400.0L;
 }
 

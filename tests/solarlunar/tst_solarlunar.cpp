@@ -285,7 +285,10 @@ void TestSolarLunar::newMoonsNearMidnight_data()
     QTest::addColumn<int>("month"); // the lunar month that starts that day
     QTest::addColumn<QString>("newMoon");
 
-    // New moons minutes either side of midnight, Korean time.
+    // New moons minutes either side of midnight, Korean time. Before 1912
+    // the day is that of 120°E: an hour later these would be the next day.
+    QTest::newRow("1904, 120°E") << date(1904, 1, 17) << 12 << "1904-01-17 23:47";
+    QTest::newRow("1905, 120°E") << date(1905, 5, 4) << 4 << "1905-05-04 23:50";
     QTest::newRow("1976, after midnight") << date(1976, 11, 22) << 10 << "1976-11-22 00:11";
     QTest::newRow("2015, before midnight") << date(2015, 8, 14) << 7 << "2015-08-14 23:54";
     QTest::newRow("2016 설날") << date(2016, 2, 8) << 1 << "2016-02-08 23:39";
