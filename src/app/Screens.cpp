@@ -11,6 +11,7 @@
 #include "maintenance/TFrmRestore.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
+#include "sales/TFrmSangInOut.h"
 #include "sales/TFrmSangpum.h"
 #include "sales/TFrmSaunpum.h"
 #include "users/TFrmSetup.h"
@@ -23,6 +24,7 @@ void RegisterScreens(TFrmMain *main)
     InstallCardDevices();
     main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
     main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
+    main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
     main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
     main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });

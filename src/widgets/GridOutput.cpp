@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "TFrmPreview.h"
 #include "common/AppPaths.h"
+#include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
 
@@ -17,7 +18,7 @@ namespace GridOutput {
 
 void PrintList(QWidget *parent, QTableView *grid, const QString &title)
 {
-    GridPrint print(GridTable::fromView(grid), title);
+    GridPrint print(GridTable::fromView(grid), title, Clock::today());
     {
         OutputProgress progress(parent, QStringLiteral("인쇄할 쪽을 나누는 중입니다..."));
         if (!print.layout(progress.callback()))
