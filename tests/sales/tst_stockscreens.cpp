@@ -129,8 +129,13 @@ void TstStockScreens::listHeaderAndTotals()
     QCOMPARE(w.edReturnTotal->text(), QStringLiteral("700"));
     QCOMPARE(w.edNetTotal->text(), QStringLiteral("13,300"));
 
+    // A column the user moved stays where it was put when the list is read again.
+    QHeaderView *h = w.DBGrid->horizontalHeader();
+    const int name = w.model()->columnOf(QStringLiteral("SangName"));
+    h->moveSection(h->visualIndex(name), 0);
     // The kind narrows the rows, not the totals.
     w.rbReturn->click();
+    QCOMPARE(captions(w.DBGrid).first(), QStringLiteral("상품명"));
     QCOMPARE(w.model()->rowCount(), 1);
     QCOMPARE(w.edBuyTotal->text(), QStringLiteral("14,000"));
     w.rbAll->click();
