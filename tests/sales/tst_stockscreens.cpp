@@ -208,8 +208,9 @@ void TstStockScreens::entryByBarcodeAndApply()
         QTest::keyClick(in->edSu, Qt::Key_Return);
         if (in->btnAdd->text() != QStringLiteral("추가") || in->grdLines->rowCount() != 2)
             return int(QDialog::Rejected);
-        // The lines stay in the scratch table while the dialog is open.
-        if (count(env, QStringLiteral("SalesTmp")) != 2)
+        // The lines stay in the scratch table while the dialog is open (on
+        // one counter; on a server the dialog keeps them itself).
+        if (count(env, QStringLiteral("SalesTmp")) != (env.db().isServer() ? 0 : 2))
             return int(QDialog::Rejected);
         // The label popup says it is not there yet.
         in->printLabelsClick();
