@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -183,9 +184,14 @@ void TFrmSangInOut::rebuild()
     const QString from = edFrom->dateText().trimmed(), to = edTo->dateText().trimmed();
     const QString comCode = edComCode->text().trimmed();
     const qint64 keep = currentNum();
+    // The grid puts its columns back in their first order on a new query;
+    // the order and widths the user set stay.
+    const QByteArray layout = m_built ? DBGrid->horizontalHeader()->saveState() : QByteArray();
     try {
         StockQueries q(Dm->db());
         q.openList(*m_model, kind, from, to, comCode);
+        if (!layout.isEmpty())
+            DBGrid->horizontalHeader()->restoreState(layout);
         if (!m_built)
             DBGrid->setSource(m_model, {{QStringLiteral("Num"), QStringLiteral("일련번호")},
                                         {QStringLiteral("GJong"), QStringLiteral("구분")},

@@ -129,8 +129,13 @@ void TstStockScreens::listHeaderAndTotals()
     QCOMPARE(w.edReturnTotal->text(), QStringLiteral("700"));
     QCOMPARE(w.edNetTotal->text(), QStringLiteral("13,300"));
 
+    // A column the user moved stays where it was put when the list is read again.
+    QHeaderView *h = w.DBGrid->horizontalHeader();
+    const int name = w.model()->columnOf(QStringLiteral("SangName"));
+    h->moveSection(h->visualIndex(name), 0);
     // The kind narrows the rows, not the totals.
     w.rbReturn->click();
+    QCOMPARE(captions(w.DBGrid).first(), QStringLiteral("상품명"));
     QCOMPARE(w.model()->rowCount(), 1);
     QCOMPARE(w.edBuyTotal->text(), QStringLiteral("14,000"));
     w.rbAll->click();
@@ -203,8 +208,9 @@ void TstStockScreens::entryByBarcodeAndApply()
         QTest::keyClick(in->edSu, Qt::Key_Return);
         if (in->btnAdd->text() != QStringLiteral("추가") || in->grdLines->rowCount() != 2)
             return int(QDialog::Rejected);
-        // The lines stay in the scratch table while the dialog is open.
-        if (count(env, QStringLiteral("SalesTmp")) != 2)
+        // The lines stay in the scratch table while the dialog is open (on
+        // one counter; on a server the dialog keeps them itself).
+        if (count(env, QStringLiteral("SalesTmp")) != (env.db().isServer() ? 0 : 2))
             return int(QDialog::Rejected);
         // The label popup says it is not there yet.
         in->printLabelsClick();
