@@ -15,5 +15,6 @@ inline const QString GoFind = QStringLiteral("GoFind");   // last customer searc
 inline const QString Backup = QStringLiteral("Backup");   // backup archives (settings screen), key "Keep":
 inline const QString BackupKeep = QStringLiteral("Keep"); // how many of the newest archives stay
 inline constexpr int BackupKeepDefault = 30;
+inline const QString Ports = QStringLiteral("Ports");     // card device ports: key "COMn", value a device path
 inline const QString Key0 = QStringLiteral("0");
 } // namespace IniKeys
