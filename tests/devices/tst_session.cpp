@@ -46,6 +46,7 @@ private slots:
     void strayKeysBeforeAPauseAreDropped();
     void petVisitThroughTheScreen();
     void tw2000CardPresenceAndCancelledSale();
+    void pausedStepDroppedWhenSettingsChange();
 
 private:
     void settings(const QString &reader, const QString &port, const QString &device = QString());
@@ -255,6 +256,28 @@ void TstSession::tw2000CardPresenceAndCancelledSale()
     QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
     QVERIFY(!session.tw2000()->cardIn());
     QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+}
+
+void TstSession::pausedStepDroppedWhenSettingsChange()
+{
+    QVERIFY(m_pty->start());
+    settings("KB101S", "COM4", m_pty->program);
+    QVERIFY(m_dev->open(m_pty->device));
+    m_dev->expect(tw("C00"), FrameReader::frame(FrameReader::Check::None, "P1402"));
+    TFrmSales s;
+    s.FormActivate();
+    QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
+    QTest::qWait(100);
+    // The writer's one-second pause is pending when the device changes:
+    // the old dialogue is gone and nothing of it runs afterwards.
+    m_dev->expect(tw("C20"));
+    settings("ZP2000", "COM4", m_pty->program);
+    s.FormActivate();
+    QVERIFY(!CardSession::of(s).kb101s());
+    QVERIFY(CardSession::of(s).transport().isOpen());
+    QTest::qWait(1300); // a late "C14" of the old writer would arrive here
+    QVERIFY(m_dev->done());
+    QVERIFY(m_dev->mismatch.isEmpty());
 }
 
 QTEST_MAIN(TstSession)
