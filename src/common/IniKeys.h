@@ -16,5 +16,6 @@ inline const QString Backup = QStringLiteral("Backup");   // backup archives (se
 inline const QString BackupKeep = QStringLiteral("Keep"); // how many of the newest archives stay
 inline constexpr int BackupKeepDefault = 30;
 inline const QString GridLayout = QStringLiteral("GridLayout"); // column order and widths of a list, key: the list
+inline const QString Ports = QStringLiteral("Ports");     // card device ports: key "COMn", value a device path
 inline const QString Key0 = QStringLiteral("0");
 } // namespace IniKeys

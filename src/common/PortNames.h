@@ -1,4 +1,6 @@
 #pragma once
+#include "IniKeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ class IniFile;
 // "COM9"). COMn is /dev/ttyS(n-1) unless Tamvo.ini's [Ports] section names
 // another device for it (COM3=/dev/ttyUSB0), so a USB adapter can be used.
 namespace PortNames {
-inline const QString Section = QStringLiteral("Ports");
+inline const QString &Section = IniKeys::Ports;
 // The port number of "COMn" (1-9); 0 for "NONE" or anything else.
 int number(const QString &name);
 // The device of a port name; empty when the name is no port.

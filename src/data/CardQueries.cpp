@@ -20,14 +20,16 @@ std::optional<int> CardQueries::bumpIssueCount(const QString &gono)
 {
     Transaction tx(m_db);
     const QList<QSqlRecord> rows = m_db.records(
-        QStringLiteral("SELECT \"Num\", \"IssueCnt\" FROM \"Gomast\" WHERE %1 ORDER BY \"Num\" LIMIT 1")
+        QStringLiteral("SELECT \"Num\" FROM \"Gomast\" WHERE %1 ORDER BY \"Num\" LIMIT 1")
             .arg(m_db.dialect().ciEquals(QStringLiteral("Gono"))),
         {gono});
     if (rows.isEmpty())
         return std::nullopt;
-    const int next = rows.first().value(1).toInt() + 1;
-    m_db.exec(QStringLiteral("UPDATE \"Gomast\" SET \"IssueCnt\" = ? WHERE \"Num\" = ?"),
-              {next, rows.first().value(0).toLongLong()});
+    const qint64 num = rows.first().value(0).toLongLong();
+    // Counted in place, so two counters issuing at once both count.
+    m_db.exec(QStringLiteral("UPDATE \"Gomast\" SET \"IssueCnt\" = COALESCE(\"IssueCnt\", 0) + 1 WHERE \"Num\" = ?"),
+              {num});
+    const int next = m_db.scalar(QStringLiteral("SELECT \"IssueCnt\" FROM \"Gomast\" WHERE \"Num\" = ?"), {num}).toInt();
     tx.commit();
     return next;
 }

@@ -54,6 +54,7 @@ CardSession &CardSession::of(TFrmSales &screen)
 
 void CardSession::reset()
 {
+    ++m_generation;
     m_presence.stop();
     m_pet.reset();
     m_tw.reset();
@@ -294,5 +295,10 @@ void CardSession::raise()
 
 void CardSession::later(int ms, std::function<void()> fn)
 {
-    QTimer::singleShot(ms, this, [this, fn = std::move(fn)] { guarded(fn); });
+    // A dialogue replaced in the meantime (settings changed, screen closing)
+    // gets no late call.
+    QTimer::singleShot(ms, this, [this, generation = m_generation, fn = std::move(fn)] {
+        if (generation == m_generation)
+            guarded(fn);
+    });
 }

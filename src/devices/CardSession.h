@@ -70,4 +70,5 @@ private:
     QByteArray m_backlog;
     bool m_busy = false;
     bool m_reading = false;
+    int m_generation = 0;
 };

@@ -21,6 +21,12 @@ SerialTransport::SerialTransport(QObject *parent)
         if (!b.isEmpty())
             emit received(b);
     });
+    // An adapter pulled out: the port is closed, so the next set-up opens
+    // it again (and says so when it cannot).
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError)
+            close();
+    });
 }
 
 SerialTransport::~SerialTransport()

@@ -6,9 +6,11 @@
 #include "common/IniFile.h"
 #include "common/PortNames.h"
 #include "customers/TFrmSales.h"
+#include "data/CardQueries.h"
 #include "devices/CardDevices.h"
 #include "devices/CardSession.h"
 #include "devices/PetTerminal.h"
+#include "devices/Tw2000Writer.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 
@@ -25,6 +27,10 @@ QByteArray pet(const QByteArray &body)
 {
     return FrameReader::frame(FrameReader::Check::XorFromStx, body);
 }
+QByteArray tw(const QByteArray &text)
+{
+    return FrameReader::frame(FrameReader::Check::XorFromText, text);
+}
 } // namespace
 
 class TstSession : public QObject
@@ -34,10 +40,13 @@ private slots:
     void init();
     void cleanup();
     void portNames();
+    void cardQueries();
     void readerSwipeStartsOneSale();
     void failuresReportedOnce();
     void strayKeysBeforeAPauseAreDropped();
     void petVisitThroughTheScreen();
+    void tw2000CardPresenceAndCancelledSale();
+    void pausedStepDroppedWhenSettingsChange();
 
 private:
     void settings(const QString &reader, const QString &port, const QString &device = QString());
@@ -88,6 +97,21 @@ void TstSession::portNames()
     QCOMPARE(PortNames::device("COM3", ini), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(PortNames::offered({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0"}, ini, "COM7"),
              (QStringList{"COM1", "COM3", "COM7", "NONE"}));
+}
+
+void TstSession::cardQueries()
+{
+    CardQueries q(m_env->db());
+    const auto c = q.customer("00012");
+    QVERIFY(c);
+    QCOMPARE(c->name, QStringLiteral("김철수"));
+    QCOMPARE(c->issueCnt, 3);
+    QCOMPARE(c->bonusJanPay, 1600.0);
+    QCOMPARE(q.bumpIssueCount("00012"), std::optional<int>(4));
+    QCOMPARE(q.customer("00012")->issueCnt, 4);
+    QCOMPARE(q.bumpIssueCount("00001"), std::optional<int>(1)); // an empty count starts at one
+    QVERIFY(!q.customer("99999"));
+    QVERIFY(!q.bumpIssueCount("99999"));
 }
 
 void TstSession::readerSwipeStartsOneSale()
@@ -203,6 +227,57 @@ void TstSession::petVisitThroughTheScreen()
     QTRY_VERIFY(s.Memo->toPlainText().contains("NORMAL CARD PRINT COMPLETE"));
     QVERIFY(s.Memo->toPlainText().contains("PortOpen-> OK!!"));
     QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+}
+
+void TstSession::tw2000CardPresenceAndCancelledSale()
+{
+    QVERIFY(m_pty->start());
+    settings("ZP2000", "COM4", m_pty->program);
+    QVERIFY(m_dev->open(m_pty->device));
+    const QByteArray ACK(1, 0x06), ENQ(1, 0x05);
+    m_dev->expect(tw("C20"), ACK);
+    m_dev->expect(ENQ, tw("P0000"));
+    bool present = false;
+    TFrmSales s;
+    s.FormActivate();
+    CardSession &session = CardSession::of(s);
+    QVERIFY(session.tw2000());
+    // A pseudo-terminal has no DSR line: the probe stands in for it.
+    session.transport().setPresenceProbe([&present] { return present; });
+    QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
+    m_dev->expect(tw("C61"), ACK);
+    m_dev->expect(ENQ, tw("P0000" "1000120307"));
+    present = true;
+    QTRY_VERIFY2_WITH_TIMEOUT(session.tw2000()->cardIn(), qPrintable(m_dev->mismatch), 4000);
+    // The sale dialog is cancelled: nothing pending, the card goes back.
+    m_dev->expect(tw("C30"));
+    s.btnSalesClick();
+    QCOMPARE(m_sales.size(), 1);
+    QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
+    QVERIFY(!session.tw2000()->cardIn());
+    QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+}
+
+void TstSession::pausedStepDroppedWhenSettingsChange()
+{
+    QVERIFY(m_pty->start());
+    settings("KB101S", "COM4", m_pty->program);
+    QVERIFY(m_dev->open(m_pty->device));
+    m_dev->expect(tw("C00"), FrameReader::frame(FrameReader::Check::None, "P1402"));
+    TFrmSales s;
+    s.FormActivate();
+    QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
+    QTest::qWait(100);
+    // The writer's one-second pause is pending when the device changes:
+    // the old dialogue is gone and nothing of it runs afterwards.
+    m_dev->expect(tw("C20"));
+    settings("ZP2000", "COM4", m_pty->program);
+    s.FormActivate();
+    QVERIFY(!CardSession::of(s).kb101s());
+    QVERIFY(CardSession::of(s).transport().isOpen());
+    QTest::qWait(1300); // a late "C14" of the old writer would arrive here
+    QVERIFY(m_dev->done());
+    QVERIFY(m_dev->mismatch.isEmpty());
 }
 
 QTEST_MAIN(TstSession)
