@@ -2,6 +2,7 @@
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "calendar/TFrmBirthDayCalcu.h"
+#include "calendar/TFrmScedule.h"
 #include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
 #include "devices/CardDevices.h"
@@ -27,6 +28,7 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
     main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
+    main->registerScreen(QStringLiteral("menuSchecdule"), [](QWidget *p) { return new TFrmScedule(p); });
     main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });
     main->registerScreen(QStringLiteral("menuUser"), [](QWidget *p) { return new TFrmUser(p); });
     main->registerScreen(QStringLiteral("menuSetup"), [](QWidget *p) { return new TFrmSetup(p); });
