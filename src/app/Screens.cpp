@@ -2,6 +2,7 @@
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "calendar/TFrmBirthDayCalcu.h"
+#include "calendar/TFrmScedule.h"
 #include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
 #include "devices/CardDevices.h"
@@ -9,6 +10,7 @@
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
+#include "maintenance/TFrmZipcode.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
 #include "sales/TFrmSangInOut.h"
@@ -27,7 +29,9 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
     main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
+    main->registerScreen(QStringLiteral("menuSchecdule"), [](QWidget *p) { return new TFrmScedule(p); });
     main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });
+    main->registerScreen(QStringLiteral("menuZipcode"), [](QWidget *p) { return new TFrmZipcode(p); });
     main->registerScreen(QStringLiteral("menuUser"), [](QWidget *p) { return new TFrmUser(p); });
     main->registerScreen(QStringLiteral("menuSetup"), [](QWidget *p) { return new TFrmSetup(p); });
     main->registerScreen(QStringLiteral("menuBackup"), [](QWidget *p) { return new TFrmBackup(p); });

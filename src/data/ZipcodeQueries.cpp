@@ -10,3 +10,14 @@ void ZipcodeQueries::openByDistrict(QueryModel &result, const QString &district)
                     .arg(m_db.dialect().ciLike(QStringLiteral("Dong"))),
                 {Dialect::containsPattern(district)});
 }
+
+qint64 ZipcodeQueries::rowsBeforeDong(const QString &dong)
+{
+    const Dialect &d = m_db.dialect();
+    // Empty towns (NULL) sort first in that order.
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM \"Zipcode\" WHERE \"Dong\" IS NULL OR %1 < %2")
+                    .arg(d.ci(QStringLiteral("Dong")), d.ciParam()),
+                {dong})
+        .toLongLong();
+}

@@ -14,6 +14,10 @@ public:
     // Dong holds the text (Latin letters in any case; % _ and \ match
     // themselves), in register order. Throws DbError.
     void openByDistrict(QueryModel &result, const QString &district);
+    // How many rows come before a town in the register's town order (index
+    // Idong, letter case ignored): the row of the nearest match, the first
+    // whose Dong is equal to or after the text. Throws DbError.
+    qint64 rowsBeforeDong(const QString &dong);
 
 private:
     Database &m_db;

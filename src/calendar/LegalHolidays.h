@@ -1,0 +1,68 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Public holidays and memorial days as data: each entry says in which years
+// it is a red day, lunar entries are resolved through the lunar converter,
+// and substitute holidays follow the current rules (three-day holidays when
+// they meet a Sunday or another holiday; single days also on a Saturday).
+struct TLegalHoliday
+{
+    enum Kind {
+        Solar,         // month-day of the solar calendar
+        Lunar,         // month-day of the lunar calendar (ordinary month)
+        LunarYearEve,  // the solar day before lunar 1-1 (lunar 12 may end on its 29th or 30th)
+    };
+    struct Years
+    {
+        int from = 0; // 0: no lower bound
+        int to = 0;   // 0: no upper bound
+        bool holds(int year) const { return (from == 0 || year >= from) && (to == 0 || year <= to); }
+    };
+    enum Group { Single, LunarNewYear, Chuseok };
+
+    int month = 0;
+    int day = 0;
+    const char *name = ""; // may be empty: the second and third day of a three-day holiday
+    Kind kind = Solar;
+    Years shown;              // years the day is marked at all
+    Years red[2];             // years it is a red day (to == -1: never)
+    int substituteFrom = 0;   // first year it gets a substitute day; 0: never
+    Group group = Single;
+
+    bool isRed(int year) const;
+};
+
+class LegalHolidays
+{
+public:
+    struct Day
+    {
+        QDate date;
+        QString name;      // empty for the unnamed days of a three-day holiday
+        bool red = false;
+        bool substitute = false;
+    };
+
+    static const QList<TLegalHoliday> &table();
+
+    // Every marked day of a solar year, in date order; substitute days are
+    // named "대체공휴일". A lunar entry the converter cannot resolve is left out.
+    static QList<Day> ofYear(int year);
+
+    struct Label
+    {
+        QString text; // holiday names, then the lunar month.day on lunar days 1, 10 and 20
+        bool red = false;
+    };
+    // The cell label of one day. The year's holidays are cached, so paging
+    // through the months of one year resolves them once.
+    Label label(const QDate &date);
+
+    static QString substituteName() { return QStringLiteral("대체공휴일"); }
+
+private:
+    int m_year = 0;
+    QList<Day> m_days;
+};

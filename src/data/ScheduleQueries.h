@@ -1,0 +1,19 @@
+#pragma once
+#include <QHash>
+#include <QStringList>
+
+class Database;
+
+// The day memos (Scedule), read a month at a time for the schedule grid.
+class ScheduleQueries
+{
+public:
+    explicit ScheduleQueries(Database &db) : m_db(db) {}
+
+    // Day of the month -> memo lines, for every memo of that month (an empty
+    // memo is an entry with no lines). One statement. Throws DbError.
+    QHash<int, QStringList> monthMemos(int year, int month);
+
+private:
+    Database &m_db;
+};
