@@ -1,6 +1,9 @@
 // Conversions per second, solar to lunar and lunar to solar, of TSolarLunar
 // against ICU's Korean (dangi) calendar doing the same conversions in the
-// same run. Run by hand: bench_solarlunar [repeats]
+// same run. The first pass of each starts from nothing (our table of
+// solstice years is per thread, so it runs on a fresh thread; ICU's cache
+// is untouched until then); the repeats after it find their years known.
+// Run by hand: bench_solarlunar [repeats]
 #include "calendar/SolarLunar.h"
 
 #include <unicode/calendar.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,12 +69,33 @@ int main(int argc, char **argv)
         for (int m = 1; m <= 12; ++m)
             for (int d = 1 + (y + m) % 5; d <= TSolarLunar::MonthLength(y, m); d += 5)
                 solar.push_back({y, static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)});
+    long long sink = 0;
+    Figures first;
+    {
+        auto t = Clock::now();
+        std::thread fresh([&] {
+            for (const SlDate &d : solar) {
+                const SlLunarDate l = TSolarLunar::SolarToLunar(d);
+                sink += l.day + l.leap;
+            }
+        });
+        fresh.join();
+        first.ours = seconds(t);
+
+        t = Clock::now();
+        for (const SlDate &d : solar) {
+            cal->setTime(icuMillis(d), status);
+            sink += cal->get(UCAL_EXTENDED_YEAR, status) + cal->get(UCAL_MONTH, status)
+                    + cal->get(UCAL_IS_LEAP_MONTH, status) + cal->get(UCAL_DATE, status);
+        }
+        first.icu = seconds(t);
+    }
+
     std::vector<SlLunarDate> lunar;
     lunar.reserve(solar.size());
     for (const SlDate &d : solar)
         lunar.push_back(TSolarLunar::SolarToLunar(d));
 
-    long long sink = 0;
     Figures toLunar, toSolar;
     for (int r = 0; r < repeats; ++r) {
         auto t = Clock::now();
@@ -111,6 +136,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::size_t n = solar.size() * static_cast<std::size_t>(repeats);
+    report("first pass", first, solar.size());
     report("solar -> lunar", toLunar, n);
     report("lunar -> solar", toSolar, n);
     std::printf("(ratio > 1: ours is faster)   checksum %lld\n", sink);

@@ -4,6 +4,7 @@
 #include "calendar/TFrmBirthDayCalcu.h"
 #include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
+#include "devices/CardDevices.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
@@ -20,6 +21,7 @@
 void RegisterScreens(TFrmMain *main)
 {
     InstallMoneyActions();
+    InstallCardDevices();
     main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
     main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });

@@ -1,4 +1,5 @@
 #include "BirthDayRollover.h"
+#include "AnniversaryDate.h"
 
 #include "common/Clock.h"
 #include "common/TextUtil.h"
@@ -32,28 +33,17 @@ BirthDayRollover::BirthDayRollover(Database &db, TSolarLunar &converter)
 
 QString BirthDayRollover::yearlyDate(const QString &date, const QString &kind)
 {
-    const std::string text = date.toStdString();
-    const std::string calendar = kind.toStdString();
-    try {
-        if (calendar != "음") {
-            const auto r = m_converter.ThisYearDate(text, calendar);
-            return r ? QString::fromStdString(*r) : QString();
-        }
-        const bool leapBefore = m_converter.IntercalaryMoon();
-        const std::string key = std::to_string(m_converter.CurrentYear()) + date.mid(4, 6).toStdString()
-                                + (leapBefore ? "L" : "-");
-        const auto known = m_lunarAnswers.find(key);
-        if (known != m_lunarAnswers.end() && known->second.leapAfter == leapBefore)
-            return QString::fromStdString(known->second.solar);
-        std::string solar = m_converter.ThisYearDate(text, calendar).value_or(std::string());
-        // A lunar date that matches no lunation comes back as 0000-00-00.
-        if (!ParseDateText(QString::fromStdString(solar)).isValid())
-            solar.clear();
-        m_lunarAnswers[key] = {solar, m_converter.IntercalaryMoon()};
-        return QString::fromStdString(solar);
-    } catch (const SlConvertError &) {
-        return QString(); // not a date the converter can read: no yearly date
-    }
+    const int year = m_converter.CurrentYear();
+    if (kind != QStringLiteral("음"))
+        return AnniversaryThisYear(date, kind, year).value_or(QString());
+    // The answer depends on the year and the month-day only.
+    const QString key = QString::number(year) + DateText(ParseDateText(date)).mid(4, 6);
+    const auto known = m_lunarAnswers.find(key);
+    if (known != m_lunarAnswers.end())
+        return *known;
+    const QString solar = AnniversaryThisYear(date, kind, year).value_or(QString());
+    m_lunarAnswers.insert(key, solar);
+    return solar;
 }
 
 YearlyDates BirthDayRollover::compute(const QString &birthDay, const QString &bEm, const QString &marryDay,

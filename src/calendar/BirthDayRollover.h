@@ -1,11 +1,11 @@
 #pragma once
 #include "SolarLunar.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 class Database;
 
@@ -26,13 +26,13 @@ class BirthDayRollover
 public:
     using Progress = std::function<void(int done, int total)>;
 
-    // Lunar conversions go through `converter`; its clock gives this year.
+    // `converter`'s clock gives this year.
     BirthDayRollover(Database &db, TSolarLunar &converter);
 
     // The rule for one customer. BirthDay and MarryDay are used only when
     // they are valid date texts; "양" solar, "음" lunar, any other kind
-    // gives no yearly date. Successive calls behave as successive
-    // ThisYearDate calls on the one converter (its leap flag carries over).
+    // gives no yearly date. Each date is AnniversaryThisYear's, so no
+    // customer's answer depends on the one before.
     YearlyDates compute(const QString &birthDay, const QString &bEm, const QString &marryDay,
                         const QString &mEm);
 
@@ -45,18 +45,9 @@ public:
 private:
     QString yearlyDate(const QString &date, const QString &kind);
 
-    // A lunar ThisYearDate depends only on the year, the month-day and the
-    // converter's leap flag going in, and of what it leaves behind the next
-    // call reads only that flag. A
-    // pass meets the same few hundred month-days thousands of times, so
-    // each answer is converted once and reused while the flag stays as it
-    // was; a conversion that would change the flag always runs for real.
-    struct LunarAnswer
-    {
-        std::string solar;
-        bool leapAfter;
-    };
-    std::unordered_map<std::string, LunarAnswer> m_lunarAnswers;
+    // A pass meets the same few hundred lunar month-days thousands of
+    // times; each is converted once.
+    QHash<QString, QString> m_lunarAnswers;
 
     Database &m_db;
     TSolarLunar &m_converter;

@@ -1,9 +1,11 @@
 #include "SolarLunar.h"
+#include "SolarLunarAstro.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -299,19 +301,25 @@ SlSexagenary TSolarLunar::SexagenaryIndices(const SlInstant &t)
     return r;
 }
 
-SlMonthTerms TSolarLunar::SolarTermsOfMonth(const SlInstant &t)
+namespace {
+
+// The solar month of t under the mean-term model.
+SlMonthTerms meanTermsOfMonth(const SlInstant &t)
 {
-    const SlSexagenary s = SexagenaryIndices(t);
+    using S = TSolarLunar;
+    const SlSexagenary s = S::SexagenaryIndices(t);
     int l = (s.month % 12) - 2;
     if (l < 0)
         l += 12;
-    const std::int64_t m = MinutesBetween(TermEpoch(), t);
+    const std::int64_t m = S::MinutesBetween(S::TermEpoch(), t);
     const std::int64_t w = minutesIntoTermYear(m);
     auto term = [&](int k) {
-        return SlTerm{k, InstantBefore(TermEpoch(), m + w - TermOffsets[k])};
+        return SlTerm{k, S::InstantBefore(S::TermEpoch(), m + w - S::TermOffsets[k])};
     };
     return {term(2 * l), term(2 * l + 1), term(2 * l + 2)};
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Moon and sun
@@ -587,7 +595,7 @@ SlLunarDate solarToLunar(const SlDate &d, LunationSearch &search, NewMoons *foun
     const std::int64_t span = TSolarLunar::DaysBetween(n.date(), n2.date());
     r.largeMonth = (span == 30 || span == -30);
 
-    const SlTerm p = TSolarLunar::SolarTermsOfMonth(n).principal;
+    const SlTerm p = meanTermsOfMonth(n).principal;
     const int k = p.index;
     int k2 = k + 2;
     if (k2 > 24)
@@ -651,29 +659,33 @@ SlLunarDate solarToLunar(const SlDate &d, LunationSearch &search, NewMoons *foun
 // ---------------------------------------------------------------------------
 // Conversions
 
-SlLunation TSolarLunar::FindLunation(const SlDate &d, Search search)
+namespace {
+
+// The older approximate model, kept for years outside the astronomical
+// series.
+SlLunation approxLunation(const SlDate &d, TSolarLunar::Search search)
 {
     const NewMoons nm = findNewMoons(d, search);
     return {nm.newMoon, findFullMoon(nm.newMoon, search), nm.nextNewMoon};
 }
 
-SlLunarDate TSolarLunar::SolarToLunar(const SlDate &d, Search search)
+SlLunarDate approxSolarToLunar(const SlDate &d, TSolarLunar::Search search)
 {
     LunationSearch lunations(search);
     return solarToLunar(d, lunations, nullptr);
 }
 
-SlDate TSolarLunar::LunarToSolar(std::int32_t year, int month, int day, bool leap, Search search)
+SlDate approxLunarToSolar(std::int32_t year, int month, int day, bool leap, TSolarLunar::Search search)
 {
     if (month < 1 || month > 12)
         return {}; // no principal term to look up
     LunationSearch lunations(search);
-    const SlInstant spring = SolarTermsOfMonth(SlInstant{year, 2, 15, 0, 0}).sectional.when;
-    const SlInstant principal = InstantBefore(spring, -TermOffsets[2 * month - 1]);
+    const SlInstant spring = meanTermsOfMonth(SlInstant{year, 2, 15, 0, 0}).sectional.when;
+    const SlInstant principal = TSolarLunar::InstantBefore(spring, -TSolarLunar::TermOffsets[2 * month - 1]);
     const NewMoons lu = lunations.around(principal.date());
 
     auto resultFrom = [&](const SlInstant &start) {
-        return InstantBefore(atTime(start.date(), 0, 0), 10 - static_cast<std::int64_t>(day) * 1440).date();
+        return TSolarLunar::InstantBefore(atTime(start.date(), 0, 0), 10 - static_cast<std::int64_t>(day) * 1440).date();
     };
     auto matches = [&](const SlLunarDate &l) { return l.year == year && l.month == month; };
 
@@ -685,6 +697,270 @@ SlDate TSolarLunar::LunarToSolar(std::int32_t year, int month, int day, bool lea
     if (matches(solarToLunar(lu.nextNewMoon.date(), lunations, nullptr)))
         return resultFrom(lu.nextNewMoon);
     return {};
+}
+
+// ---------------------------------------------------------------------------
+// The official calendar from true new moons and principal terms
+
+std::int64_t jdnOffset()
+{
+    static const std::int64_t offset = 2451545 - dayNumber(2000, 1, 1);
+    return offset;
+}
+
+std::int64_t jdnOf(const SlDate &d)
+{
+    return dayNumber(d.year, d.month, d.day) + jdnOffset();
+}
+
+SlDate dateOfJdn(std::int64_t jdn)
+{
+    return instantFromMinuteNumber((jdn - jdnOffset()) * 1440).date();
+}
+
+// The local minute nearest an event, but never past the end of the day it
+// falls on: the day decides the month start, the minute must agree.
+SlInstant instantOfJde(long double jde)
+{
+    const long double local = (slastro::LocalJd(jde) + 0.5L) * 1440.0L;
+    const auto whole = static_cast<std::int64_t>(std::floor(local));
+    std::int64_t minutes = static_cast<std::int64_t>(std::floor(local + 0.5L));
+    if (floorMod(minutes, 1440) == 0 && minutes != whole)
+        minutes = whole; // 23:59:30 or later stays 23:59
+    return instantFromMinuteNumber(minutes - jdnOffset() * 1440);
+}
+
+long double jdeOfInstant(const SlInstant &t)
+{
+    const long double local = static_cast<long double>(jdnOf(t.date())) - 0.5L + (t.hour * 60 + t.minute) / 1440.0L;
+    return slastro::JdeOfLocal(local);
+}
+
+bool astronomical(std::int32_t year)
+{
+    return year >= slastro::kFirstYear && year <= slastro::kLastYear;
+}
+
+struct LunarMonth
+{
+    std::int64_t start = 0; // local day (JDN) of its new moon
+    long k = 0;             // lunation number of that new moon
+    std::int32_t year = 0;
+    std::int16_t month = 0;
+    bool leap = false;
+};
+
+// The months from the one holding the winter solstice of year s - 1 to the
+// one holding that of year s; months[count] is the latter (month 11 again).
+struct SolsticeYear
+{
+    std::int32_t s = 0;
+    int count = 0;
+    LunarMonth months[14];
+};
+
+long double solsticeOf(std::int32_t year)
+{
+    return slastro::SunAtLongitude(270.0L, slastro::JdeOfLocal(static_cast<long double>(jdnOf({year, 12, 21}))));
+}
+
+SolsticeYear buildSolsticeYear(std::int32_t s)
+{
+    SolsticeYear y;
+    y.s = s;
+    const long double ws1 = solsticeOf(s - 1);
+    const long double ws2 = solsticeOf(s);
+    const std::int64_t d1 = slastro::LocalDay(ws1);
+    const std::int64_t d2 = slastro::LocalDay(ws2);
+
+    // The month a day belongs to starts on the last new-moon day not after it.
+    long k = slastro::NewMoonNumberNear(ws1);
+    std::int64_t start = slastro::LocalDay(slastro::NewMoonJde(k));
+    while (start > d1)
+        start = slastro::LocalDay(slastro::NewMoonJde(--k));
+    for (;;) {
+        const std::int64_t next = slastro::LocalDay(slastro::NewMoonJde(k + 1));
+        if (next > d1)
+            break;
+        ++k;
+        start = next;
+    }
+    int n = 0;
+    y.months[0].start = start;
+    y.months[0].k = k;
+    while (n < 13) {
+        const std::int64_t next = slastro::LocalDay(slastro::NewMoonJde(k + n + 1));
+        if (next > d2)
+            break;
+        ++n;
+        y.months[n].start = next;
+        y.months[n].k = k + n;
+    }
+    y.count = n;
+
+    // Thirteen months between the solstices: the first without a principal
+    // term is the leap month.
+    int leapIndex = -1;
+    if (n == 13) {
+        std::int64_t termDays[11];
+        for (int i = 0; i < 11; ++i) {
+            const long double lon = std::fmod(300.0L + 30.0L * i, 360.0L);
+            termDays[i] = slastro::LocalDay(slastro::SunAtLongitude(lon, ws1 + 30.44L * (i + 1)));
+        }
+        for (int m = 1; m < 13 && leapIndex < 0; ++m) {
+            bool holds = false;
+            for (std::int64_t t : termDays)
+                holds = holds || (t >= y.months[m].start && t < y.months[m + 1].start);
+            if (!holds)
+                leapIndex = m;
+        }
+    }
+    y.months[0].year = s - 1;
+    y.months[0].month = 11;
+    for (int m = 1; m <= n; ++m) {
+        const LunarMonth &prev = y.months[m - 1];
+        LunarMonth &cur = y.months[m];
+        if (m == leapIndex) {
+            cur.year = prev.year;
+            cur.month = prev.month;
+            cur.leap = true;
+        } else {
+            cur.month = static_cast<std::int16_t>(prev.month % 12 + 1);
+            cur.year = prev.year + (prev.month == 12 ? 1 : 0);
+        }
+    }
+    return y;
+}
+
+// A table of the solstice years met lately: each is worked out once, and a
+// conversion then only looks its month up.
+const SolsticeYear &solsticeYear(std::int32_t s)
+{
+    // 256 consecutive years stay side by side (about 120 kB, made on a
+    // thread's first conversion). Per thread, so no locking.
+    constexpr int kSlots = 256;
+    struct Table
+    {
+        SolsticeYear years[kSlots];
+        bool filled[kSlots] = {};
+    };
+    thread_local std::unique_ptr<Table> table;
+    if (!table)
+        table = std::make_unique<Table>();
+    const int slot = static_cast<int>(floorMod(s, kSlots));
+    if (!table->filled[slot] || table->years[slot].s != s) {
+        table->years[slot] = buildSolsticeYear(s);
+        table->filled[slot] = true;
+    }
+    return table->years[slot];
+}
+
+// The month holding the local day jdn, with the start of the next month.
+struct Found
+{
+    LunarMonth month;
+    std::int64_t nextStart;
+};
+
+Found monthOfDay(std::int64_t jdn, std::int32_t solarYear)
+{
+    std::int32_t s = solarYear;
+    for (int guard = 0; guard < 4; ++guard) {
+        const SolsticeYear &y = solsticeYear(s);
+        if (jdn < y.months[0].start) {
+            --s;
+            continue;
+        }
+        if (jdn >= y.months[y.count].start) {
+            ++s;
+            continue;
+        }
+        int i = y.count - 1;
+        while (y.months[i].start > jdn)
+            --i;
+        return {y.months[i], y.months[i + 1].start};
+    }
+    return {};
+}
+
+SlLunarDate astroSolarToLunar(const SlDate &d)
+{
+    const std::int64_t jdn = jdnOf(d);
+    const Found f = monthOfDay(jdn, d.year);
+    SlLunarDate r;
+    r.year = f.month.year;
+    r.month = f.month.month;
+    r.day = static_cast<std::int16_t>(jdn - f.month.start + 1);
+    r.leap = f.month.leap;
+    r.largeMonth = f.nextStart - f.month.start == 30;
+    return r;
+}
+
+SlDate astroLunarToSolar(std::int32_t year, int month, int day, bool leap)
+{
+    auto find = [&](bool wantLeap) -> const LunarMonth * {
+        for (std::int32_t s : {year, year + 1}) {
+            const SolsticeYear &y = solsticeYear(s);
+            for (int i = 0; i < y.count; ++i)
+                if (y.months[i].year == year && y.months[i].month == month && y.months[i].leap == wantLeap)
+                    return &y.months[i];
+        }
+        return nullptr;
+    };
+    const LunarMonth *m = leap ? find(true) : nullptr;
+    if (!m)
+        m = find(false); // no such leap month: the regular one
+    if (!m)
+        return {};
+    return dateOfJdn(m->start + day - 1);
+}
+
+SlLunation astroLunation(const SlDate &d)
+{
+    const Found f = monthOfDay(jdnOf(d), d.year);
+    return {instantOfJde(slastro::NewMoonJde(f.month.k)), instantOfJde(slastro::FullMoonJde(f.month.k)),
+            instantOfJde(slastro::NewMoonJde(f.month.k + 1))};
+}
+
+SlMonthTerms astroTermsOfMonth(const SlInstant &t)
+{
+    const long double jde = jdeOfInstant(t);
+    const long double lon = slastro::SunLongitude(jde);
+    // Sectional terms lie at 315° + 30° j; the principal ones halfway.
+    const int j = static_cast<int>(std::fmod(lon - 315.0L + 720.0L, 360.0L) / 30.0L) % 12;
+    const long double sectional = std::fmod(315.0L + 30.0L * j, 360.0L);
+    const long double since = std::fmod(lon - sectional + 360.0L, 360.0L);
+    const long double guess = jde - since / 0.9856L;
+    auto term = [&](int index, long double degrees, long double near) {
+        return SlTerm{index, instantOfJde(slastro::SunAtLongitude(std::fmod(degrees, 360.0L), near))};
+    };
+    return {term(2 * j, sectional, guess), term(2 * j + 1, sectional + 15.0L, guess + 15.2L),
+            term(2 * j + 2, sectional + 30.0L, guess + 30.4L)};
+}
+
+} // namespace
+
+SlMonthTerms TSolarLunar::SolarTermsOfMonth(const SlInstant &t)
+{
+    return astronomical(t.year) ? astroTermsOfMonth(t) : meanTermsOfMonth(t);
+}
+
+SlLunation TSolarLunar::FindLunation(const SlDate &d, Search search)
+{
+    return astronomical(d.year) ? astroLunation(d) : approxLunation(d, search);
+}
+
+SlLunarDate TSolarLunar::SolarToLunar(const SlDate &d, Search search)
+{
+    return astronomical(d.year) ? astroSolarToLunar(d) : approxSolarToLunar(d, search);
+}
+
+SlDate TSolarLunar::LunarToSolar(std::int32_t year, int month, int day, bool leap, Search search)
+{
+    if (month < 1 || month > 12)
+        return {}; // no such month
+    return astronomical(year) ? astroLunarToSolar(year, month, day, leap)
+                              : approxLunarToSolar(year, month, day, leap, search);
 }
 
 int TSolarLunar::WeekDayIndex(const SlDate &d)
@@ -742,9 +1018,8 @@ void TSolarLunar::setSolarDate(const std::string &text)
 
 void TSolarLunar::computeFromSolar(const SlDate &d)
 {
-    LunationSearch lunations(Search::Fast);
-    NewMoons nm;
-    const SlLunarDate l = solarToLunar(d, lunations, &nm);
+    const SlLunarDate l = SolarToLunar(d);
+    const SlLunation nm = FindLunation(d);
     m_lunarDate = DateText({l.year, l.month, l.day});
     m_intercalaryMoon = l.leap;
     m_largeMonth = l.largeMonth;
@@ -762,7 +1037,7 @@ void TSolarLunar::computeFromSolar(const SlDate &d)
     m_zStr[2] = termLine("이번달 중기 : ", terms.principal);
     m_zStr[3] = termLine("다음달 절입 : ", terms.nextSectional);
     m_zStr[4] = moonLine("이번달 합삭일시 : 양력 ", nm.newMoon);
-    m_zStr[5] = moonLine("이번달   망일시 : 양력 ", findFullMoon(nm.newMoon, Search::Fast));
+    m_zStr[5] = moonLine("이번달   망일시 : 양력 ", nm.fullMoon);
     m_zStr[6] = moonLine("다음달 합삭일시 : 양력 ", nm.nextNewMoon);
 }
 
@@ -785,19 +1060,29 @@ void TSolarLunar::setIntercalaryMoon(bool leap)
     setLunarDate(current);
 }
 
+std::optional<std::string> TSolarLunar::AnniversaryInYear(const std::string &anniversary,
+                                                          const std::string &kind, std::int32_t year)
+{
+    const std::string monthDay = charSlice(anniversary, 4, 6);
+    const std::string thisYear = format("%.4lld", year);
+    if (kind == "양")
+        return thisYear + monthDay;
+    if (kind != "음")
+        return std::nullopt;
+    if (charCount(anniversary) != 10)
+        return DateText({});
+    const ParsedDate p = parseDateText(anniversary); // throws for non-digits
+    std::string solar = DateText(LunarToSolar(year, p.month, p.day, false));
+    if (solar > thisYear + "-12-31")
+        solar = DateText(LunarToSolar(year - 1, p.month, p.day, false));
+    return solar;
+}
+
 std::optional<std::string> TSolarLunar::ThisYearDate(const std::string &anniversary,
                                                      const std::string &kind)
 {
-    const std::int32_t y = m_today().year;
-    const std::string monthDay = charSlice(anniversary, 4, 6);
-    const std::string year = format("%.4lld", y);
-    if (kind == "양")
-        return year + monthDay;
-    if (kind == "음") {
-        setLunarDate(year + monthDay);
-        if (m_solarDate > year + "-12-31")
-            setLunarDate(format("%.4lld", y - 1) + monthDay);
-        return m_solarDate;
-    }
-    return std::nullopt;
+    const std::optional<std::string> r = AnniversaryInYear(anniversary, kind, m_today().year);
+    if (r && kind == "음")
+        setSolarDate(*r);
+    return r;
 }

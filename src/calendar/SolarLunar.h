@@ -1,7 +1,10 @@
 #pragma once
-// Gregorian <-> Korean lunisolar conversion, computed from the solar-term
-// model and an analytic moon-minus-sun elongation. Plain C++: no Qt here, so
-// the converter can be reused and measured on its own.
+// Gregorian <-> Korean lunisolar conversion as the official calendar makes
+// it: a month starts on the Korean-time day of the true new moon, and leap
+// months follow the winter-solstice rule with true principal terms (see
+// SolarLunarAstro.h). Outside the years those series serve, the older
+// mean-term model and analytic elongation carry on. Plain C++: no Qt here,
+// so the converter can be reused and measured on its own.
 
 #include <cstdint>
 #include <functional>
@@ -117,9 +120,18 @@ public:
 
     // This year's solar date of an anniversary "yyyy-mm-dd" kept in the
     // calendar kind "양" (solar) or "음" (lunar); nothing for any other kind.
-    // Uses the setters, so the leap flag carries over from the last result.
+    // The rule is AnniversaryInYear; a lunar result is then shown through
+    // the setters, as a conversion of its own.
     std::optional<std::string> ThisYearDate(const std::string &anniversary,
                                             const std::string &kind);
+    // The one rule for an anniversary's solar date in `year`. A solar one
+    // keeps its month and day. A lunar one converts as the ordinary month of
+    // that number, never its leap month (an anniversary names no leap
+    // month, whatever day it is today); when that day falls after this
+    // solar year, last lunar year's is taken. A lunar month that does not
+    // exist gives "0000-00-00".
+    static std::optional<std::string> AnniversaryInYear(const std::string &anniversary,
+                                                        const std::string &kind, std::int32_t year);
     int CurrentYear() const { return m_today().year; }
 
     // --- the calendar model -----------------------------------------------
@@ -144,15 +156,17 @@ public:
     static std::int64_t MinutesBetween(const SlInstant &a, const SlInstant &b);
     static SlInstant InstantBefore(const SlInstant &base, std::int64_t minutes);
     static SlSexagenary SexagenaryIndices(const SlInstant &t);
+    // The solar month (절기 to 절기) that t falls in, with true term times.
     static SlMonthTerms SolarTermsOfMonth(const SlInstant &t);
     static long double NormalizeDegrees(long double x);
     static long double MoonSunElongation(long double x);
     static SlInstant TheoryTimeToInstant(long double x);
 
-    // The elongation searches step by day, hour and minute. The fast search
-    // skips evaluations that provably cannot end a loop but lands on the
-    // very same steps; the stepwise one evaluates at every step and is kept
-    // so the two can be compared.
+    // The older model's elongation searches step by day, hour and minute.
+    // The fast search skips evaluations that provably cannot end a loop but
+    // lands on the very same steps; the stepwise one evaluates at every step
+    // and is kept so the two can be compared. Within the astronomical years
+    // both give the same true new moons.
     enum class Search { Fast, Stepwise };
     static SlLunation FindLunation(const SlDate &d, Search search = Search::Fast);
     static SlLunarDate SolarToLunar(const SlDate &d, Search search = Search::Fast);

@@ -94,41 +94,113 @@ const int kInitial[19] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17
 const int kMedial[21] = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
 const int kFinal[28] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                         19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+
+bool isCp949Trail(unsigned char b)
+{
+    return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+}
+
+// One converter pair for a whole line.
+class JohabEncoder
+{
+public:
+    JohabEncoder()
+        : m_decode(iconv_open("UTF-32LE", "CP949"))
+        , m_encode(iconv_open("JOHAB", "UTF-32LE"))
+    {
+    }
+    ~JohabEncoder()
+    {
+        if (m_decode != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_decode);
+        if (m_encode != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_encode);
+    }
+    JohabEncoder(const JohabEncoder &) = delete;
+    JohabEncoder &operator=(const JohabEncoder &) = delete;
+
+    // The code point of one two-byte CP949 character; 0 when it has none.
+    char32_t decode(unsigned char lead, unsigned char trail)
+    {
+        char in[2] = {char(lead), char(trail)};
+        char32_t out = 0;
+        if (!run(m_decode, in, 2, reinterpret_cast<char *>(&out), sizeof out))
+            return 0;
+        return out;
+    }
+    // The Johab bytes of one character; empty when Johab lacks it.
+    QByteArray encode(char32_t u)
+    {
+        if (u >= 0xAC00 && u <= 0xD7A3) {
+            // Syllables are composed from their sounds: no table needed.
+            const int code = int(u - 0xAC00);
+            const int l = code / (21 * 28), v = (code / 28) % 21, t = code % 28;
+            const int j = 0x8000 | (kInitial[l] << 10) | (kMedial[v] << 5) | kFinal[t];
+            QByteArray r(2, '\0');
+            r[0] = char(j >> 8);
+            r[1] = char(j & 0xFF);
+            return r;
+        }
+        char out[8];
+        char *in = reinterpret_cast<char *>(&u);
+        size_t outLeft = sizeof out;
+        char *outp = out;
+        size_t inLeft = sizeof u;
+        if (m_encode == reinterpret_cast<iconv_t>(-1))
+            return QByteArray();
+        iconv(m_encode, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(m_encode, &in, &inLeft, &outp, &outLeft) == size_t(-1))
+            return QByteArray();
+        return QByteArray(out, int(sizeof out - outLeft));
+    }
+
+private:
+    static bool run(iconv_t cd, char *in, size_t inLen, char *out, size_t outLen)
+    {
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return iconv(cd, &in, &inLen, &out, &outLen) != size_t(-1) && inLen == 0;
+    }
+    iconv_t m_decode;
+    iconv_t m_encode;
+};
 } // namespace
 
 QByteArray ToJohab(const QByteArray &w)
 {
+    // Every CP949 character is taken whole (lead bytes 0x81-0xFE with their
+    // trail byte), so extended syllables convert and the line keeps step.
+    // Single bytes pass unchanged; Hanja, a character Johab lacks, or a
+    // broken pair becomes as many spaces as it had bytes, so columns stay put.
+    JohabEncoder enc;
     QByteArray out;
     out.reserve(w.size());
     const int n = w.size();
     for (int i = 0; i < n; ++i) {
         const unsigned char lead = static_cast<unsigned char>(w[i]);
-        if (lead <= 135 || i + 1 >= n) {
-            out += char(lead);
+        if (lead < 0x81 || lead == 0xFF) {
+            out += lead < 0x80 ? char(lead) : ' ';
+            continue;
+        }
+        if (i + 1 >= n || !isCp949Trail(static_cast<unsigned char>(w[i + 1]))) {
+            out += ' ';
             continue;
         }
         const unsigned char trail = static_cast<unsigned char>(w[i + 1]);
         ++i;
-        if (lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xFE) {
-            QByteArray pair;
-            pair += char(lead);
-            pair += char(trail);
-            const QString syl = FromCp949(pair);
-            const int code = syl.size() == 1 ? syl[0].unicode() - 0xAC00 : -1;
-            if (code >= 0 && code < 11172) {
-                const int l = code / (21 * 28), v = (code / 28) % 21, t = code % 28;
-                const int j = 0x8000 | (kInitial[l] << 10) | (kMedial[v] << 5) | kFinal[t];
-                out += char(j >> 8);
-                out += char(j & 0xFF);
-                continue;
-            }
-            out += "  ";
-        } else if (lead >= 0xA1 && lead <= 0xAF && trail >= 0xA1) {
-            out += char(lead);
-            out += char(trail);
-        } else {
-            out += "  ";
+        if (lead >= 0xCA && lead <= 0xFD && trail >= 0xA1) {
+            out += "  "; // Hanja: the devices print no Hanja
+            continue;
         }
+        const char32_t u = enc.decode(lead, trail);
+        const QByteArray j = u ? enc.encode(u) : QByteArray();
+        out += j.size() == 2 ? j : QByteArray("  ");
     }
     return out;
+}
+
+QByteArray ToJohab(const QString &s)
+{
+    return ToJohab(ToCp949(s));
 }

@@ -8,5 +8,7 @@ QString FromCp949(const QByteArray &b);
 int Cp949Length(const QString &s);
 // The longest prefix of s that fits in maxBytes without splitting a character.
 QString Cp949Cut(const QString &s, int maxBytes);
-// Wansung (CP949) bytes to Johab bytes for the card devices' print lines.
-QByteArray ToJohab(const QByteArray &wansung);
+// CP949 bytes to Johab bytes for the card devices' print lines, equal to
+// glibc iconv's JOHAB character for character; the byte count is kept.
+QByteArray ToJohab(const QByteArray &cp949);
+QByteArray ToJohab(const QString &s);

@@ -1,5 +1,5 @@
 #include "CustomerService.h"
-#include "calendar/SolarLunar.h"
+#include "calendar/AnniversaryDate.h"
 #include "common/Clock.h"
 #include "common/Cp949.h"
 #include "common/TextUtil.h"
@@ -12,12 +12,6 @@
 
 namespace {
 const int kGonoBytes = 10;
-
-SlDate clockToday()
-{
-    const QDate d = Clock::today();
-    return SlDate{d.year(), std::int16_t(d.month()), std::int16_t(d.day())};
-}
 } // namespace
 
 int CustomerService::readEnd(const QVariant &setting)
@@ -122,22 +116,7 @@ CustomerService::Renumber CustomerService::renumber(Database &db, qint64 key, co
 
 std::optional<QString> CustomerService::thisYearDate(const QString &dateText, const QString &kind)
 {
-    if (!IsValidDateText(dateText))
-        return std::nullopt;
-    const QString text = DateText(ParseDateText(dateText));
-    try {
-        TSolarLunar conv(clockToday);
-        const auto r = conv.ThisYearDate(text.toStdString(), kind.toStdString());
-        if (!r)
-            return std::nullopt;
-        const QString out = QString::fromStdString(*r);
-        // A failed lunar conversion comes back as 0000-00-00.
-        if (kind == QStringLiteral("음") && !ParseDateText(out).isValid())
-            return std::nullopt;
-        return out;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return AnniversaryThisYear(dateText, kind);
 }
 
 std::optional<int> CustomerService::age(const QString &birthText)

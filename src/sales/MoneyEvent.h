@@ -67,6 +67,10 @@ struct CardUpdate
     QString kind;       // " 판매", " 반품", " 입금", " 사은"
     double amount = 0;  // sale total (positive on a return), or cash + card
     double points = 0;  // the stored BonusPoint minus the stored UsePoint
+    // Whose transaction and its date ("YYYY-MM-DD"), so a card is written
+    // only for the customer the posting was for, with the posting's date.
+    QString gono;
+    QString date;
 };
 
 struct PostingResult

@@ -275,7 +275,8 @@ PostingResult PostingService::postSale(const SaleInput &in)
         r.gono = customer->gono;
         r.customerName = customer->name;
         r.pointsBalance = customer->points + pointsChange;
-        r.card = {isReturn ? QStringLiteral(" 반품") : QStringLiteral(" 판매"), saleTotal, pointsChange};
+        r.card = {isReturn ? QStringLiteral(" 반품") : QStringLiteral(" 판매"), saleTotal, pointsChange, customer->gono,
+                  day.toString(QStringLiteral("yyyy-MM-dd"))};
         PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();
@@ -340,7 +341,7 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
         r.gono = customer->gono;
         r.customerName = customer->name;
         r.pointsBalance = customer->points + earned;
-        r.card = {QStringLiteral(" 입금"), received, earned};
+        r.card = {QStringLiteral(" 입금"), received, earned, customer->gono, day.toString(QStringLiteral("yyyy-MM-dd"))};
         PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();
@@ -422,7 +423,7 @@ PostingResult PostingService::postGift(const GiftInput &in)
         r.gono = customer->gono;
         r.customerName = customer->name;
         r.pointsBalance = customer->points - total;
-        r.card = {QStringLiteral(" 사은"), 0, negated(total)};
+        r.card = {QStringLiteral(" 사은"), 0, negated(total), customer->gono, day.toString(QStringLiteral("yyyy-MM-dd"))};
         PendingCard::set(r.card);
     } catch (const DbError &e) {
         r = PostingResult();

@@ -1,6 +1,6 @@
 #include "StaffRegister.h"
 #include "PostRow.h"
-#include "calendar/SolarLunar.h"
+#include "calendar/AnniversaryDate.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Database.h"
@@ -70,27 +70,7 @@ StaffRegister::PasswordChange StaffRegister::checkPasswords(const QString &first
 
 std::optional<QString> StaffRegister::yearBirthDay(const QString &birthDay, const QString &calendar)
 {
-    if (!IsValidDateText(birthDay))
-        return std::nullopt;
-    const QString text = DateText(ParseDateText(birthDay));
-    try {
-        TSolarLunar converter([] {
-            const QDate t = Clock::today();
-            return SlDate{t.year(), std::int16_t(t.month()), std::int16_t(t.day())};
-        });
-        // A birthday names no leap month: convert from the ordinary month,
-        // whatever month the converter last landed on.
-        converter.setIntercalaryMoon(false);
-        const std::optional<std::string> r = converter.ThisYearDate(text.toStdString(), calendar.toStdString());
-        if (!r)
-            return std::nullopt;
-        const QString result = QString::fromStdString(*r);
-        if (calendar == QStringLiteral("음") && !ParseDateText(result).isValid())
-            return std::nullopt;
-        return result;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return AnniversaryThisYear(birthDay, calendar);
 }
 
 qint64 StaffRegister::loginRow(Database &db, const QString &name)

@@ -3,7 +3,9 @@
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
+#include "common/PortNames.h"
 #include "common/TextUtil.h"
+#include "data/DbError.h"
 #include "data/Dm.h"
 #include "widgets/FieldMoves.h"
 #include "widgets/LimitBytes.h"
@@ -17,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +32,23 @@ QList<QWidget *> arrowFields(const QList<QWidget *> &fields)
         if (qobject_cast<QLineEdit *>(w))
             r << w;
     return r;
+}
+
+// The ports of this computer by their COM names (Tamvo.ini may map a name
+// to a USB adapter), the configured one, and "NONE".
+QStringList offeredPorts()
+{
+    QStringList devices;
+    for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts())
+        devices << p.systemLocation();
+    QString configured;
+    try {
+        if (Dm)
+            configured = Dm->setup().value(QStringLiteral("Port")).toString();
+    } catch (const DbError &) {
+        // The dialog reports storage errors when it loads its values.
+    }
+    return PortNames::offered(devices, TamvoIni(AppPaths::programDir()), configured);
 }
 
 QString valueText(const QVariant &v)
@@ -82,10 +103,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
                                                   QStringLiteral("NONE")}),
                   0, 1, 1, 5);
     rg->addWidget(label(QStringLiteral("리더기 포트")), 1, 0);
-    rg->addWidget(combo(QStringLiteral("Port"), {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-                                                QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM6"),
-                                                QStringLiteral("NONE")}),
-                  1, 1, 1, 5);
+    rg->addWidget(combo(QStringLiteral("Port"), offeredPorts()), 1, 1, 1, 5);
     rg->addWidget(label(QStringLiteral("유효자리")), 2, 0);
     rg->addWidget(edit(QStringLiteral("ReadStart"), 50), 2, 1);
     rg->addWidget(label(QStringLiteral("부터")), 2, 2);

@@ -3,6 +3,7 @@
 #include "customers/CustTestUtil.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "calendar/AnniversaryDate.h"
 #include "calendar/BirthDayRollover.h"
 #include "calendar/TFrmBirthDayCalcu.h"
 #include "common/Clock.h"
@@ -60,6 +61,8 @@ private slots:
     void reusedAnswersEqualOneConversionEach_data();
     void reusedAnswersEqualOneConversionEach();
     void passUpdatesEveryCustomerInTableOrder();
+    void leapMonthTodayWhateverTheOrder_data();
+    void leapMonthTodayWhateverTheOrder();
     void failureMidPassLeavesEveryCustomerAsItWas();
     void emptyTableShowsDoneAtOnce();
     void dialogRunsThePassAndReportsDone();
@@ -127,18 +130,17 @@ void TstBirthDayRollover::rule()
 
 void TstBirthDayRollover::reusedAnswersEqualOneConversionEach_data()
 {
-    QTest::addColumn<int>("year");
-    QTest::newRow("2004, leap 2nd month") << 2004;
-    // Lunar 05-30 runs into the leap 5th month: the flag turns on and the
-    // next 5th-month date converts as leap.
-    QTest::newRow("2017, leap after a small month") << 2017;
-    QTest::newRow("2024, no leap month") << 2024;
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("2004, leap 2nd month") << QDate(2004, 3, 1);
+    QTest::newRow("2017, leap 5th month") << QDate(2017, 3, 1);
+    QTest::newRow("2023, on a day of the leap 2nd month") << QDate(2023, 4, 15);
+    QTest::newRow("2024, no leap month") << QDate(2024, 3, 1);
 }
 
 void TstBirthDayRollover::reusedAnswersEqualOneConversionEach()
 {
-    QFETCH(int, year);
-    setToday(year, 3, 1);
+    QFETCH(QDate, today);
+    Clock::setFixed(QDateTime(today, QTime(10, 0)));
     TestEnv env(false);
 
     // Every lunar month-day (that is also a valid date text) three times
@@ -149,23 +151,17 @@ void TstBirthDayRollover::reusedAnswersEqualOneConversionEach()
             for (int d = 1; d <= 30; ++d)
                 if (QDate(1970, m, d).isValid())
                     dates << QDate(1970, m, d).toString("yyyy-MM-dd");
-    std::mt19937 rng(year);
+    std::mt19937 rng(today.year());
     std::shuffle(dates.begin(), dates.end(), rng);
 
-    TSolarLunar plain(ClockToday);
     TSolarLunar converter(ClockToday);
     BirthDayRollover rollover(env.db(), converter);
-    int leapOn = 0;
     for (int i = 0; i < dates.size(); ++i) {
         const QString kind = i % 7 == 3 ? "양" : i % 11 == 5 ? "?" : "음";
-        const auto expected = plain.ThisYearDate(dates[i].toStdString(), kind.toStdString());
-        leapOn += plain.IntercalaryMoon();
+        const auto expected = AnniversaryThisYear(dates[i], kind);
         const YearlyDates got = rollover.compute(dates[i], kind, {}, {});
-        QCOMPARE(got.yBirthDay, QString::fromStdString(expected.value_or(std::string())));
-        QCOMPARE(converter.IntercalaryMoon(), plain.IntercalaryMoon());
+        QCOMPARE(got.yBirthDay, expected.value_or(QString()));
     }
-    if (year == 2017)
-        QVERIFY(leapOn > 0);
 }
 
 void TstBirthDayRollover::passUpdatesEveryCustomerInTableOrder()
@@ -193,6 +189,37 @@ void TstBirthDayRollover::passUpdatesEveryCustomerInTableOrder()
     const QStringList once = snapshot(env.db());
     BirthDayRollover(env.db(), converter).run();
     QCOMPARE(snapshot(env.db()), once);
+}
+
+void TstBirthDayRollover::leapMonthTodayWhateverTheOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("02-25 first") << QStringList{"00001", "00002", "00003"};
+    QTest::newRow("02-10 first") << QStringList{"00003", "00002", "00001"};
+    QTest::newRow("solar between") << QStringList{"00002", "00001", "00003"};
+}
+
+void TstBirthDayRollover::leapMonthTodayWhateverTheOrder()
+{
+    // 2023-04-15 is a day of the leap 2nd month. Lunar 2nd-month birthdays
+    // are in the ordinary 2nd month, whichever customer comes first.
+    QFETCH(QStringList, order);
+    setToday(2023, 4, 15);
+    TestEnv env;
+    const QHash<QString, QVariantMap> people{
+        {"00001", person("00001", "1990-02-25", "음", "2000-02-01", "음")},
+        {"00002", person("00002", "1985-04-15", "양")},
+        {"00003", person("00003", "1980-02-10", "음")},
+    };
+    for (const QString &gono : order)
+        env.addCustomer(people[gono]);
+    TSolarLunar converter(ClockToday);
+    QVERIFY(converter.IntercalaryMoon());
+    QCOMPARE(BirthDayRollover(env.db(), converter).run(), 3);
+    QCOMPARE(customer(env.db(), "00001").value("YbirthDay").toString(), QString("2023-03-16"));
+    QCOMPARE(customer(env.db(), "00001").value("YMarryDay").toString(), QString("2023-02-20"));
+    QCOMPARE(customer(env.db(), "00002").value("YbirthDay").toString(), QString("2023-04-15"));
+    QCOMPARE(customer(env.db(), "00003").value("YbirthDay").toString(), QString("2023-03-01"));
 }
 
 void TstBirthDayRollover::failureMidPassLeavesEveryCustomerAsItWas()

@@ -154,22 +154,24 @@ static QByteArray iconvJohab(const QByteArray &in)
 
 void TstCommon::johabMatchesIconvForAllSyllables()
 {
-    int checked = 0;
-    for (int lead = 0xB0; lead <= 0xC8; ++lead) {
-        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
-            QByteArray w;
-            w += char(lead);
-            w += char(trail);
-            const QByteArray mine = ToJohab(w);
-            const QByteArray ref = iconvJohab(w);
-            if (mine != ref)
-                QFAIL(qPrintable(QString("syllable %1%2: %3 vs iconv %4")
-                                     .arg(lead, 2, 16).arg(trail, 2, 16)
-                                     .arg(QString(mine.toHex()), QString(ref.toHex()))));
-            ++checked;
-        }
+    // Every modern syllable, the 2,350 of the wansung table and the 8,822
+    // that CP949 adds with lead bytes 0x81-0xC6, each alone and in a line.
+    QByteArray line, lineRef;
+    for (char32_t u = 0xAC00; u <= 0xD7A3; ++u) {
+        const QByteArray w = ToCp949(QString::fromUcs4(&u, 1));
+        QCOMPARE(w.size(), 2);
+        const QByteArray mine = ToJohab(w);
+        const QByteArray ref = iconvJohab(w);
+        if (mine != ref)
+            QFAIL(qPrintable(QString("U+%1: %2 vs iconv %3").arg(uint(u), 4, 16)
+                                 .arg(QString(mine.toHex()), QString(ref.toHex()))));
+        line += w;
+        line += 'A';
+        lineRef += ref;
+        lineRef += 'A';
     }
-    QCOMPARE(checked, 2350);
+    QCOMPARE(ToJohab(line), lineRef);
+    QCOMPARE(ToJohab(line), iconvJohab(line));
 }
 
 void TstCommon::johabOtherBytes_data()
@@ -177,10 +179,13 @@ void TstCommon::johabOtherBytes_data()
     QTest::addColumn<QByteArray>("in");
     QTest::addColumn<QByteArray>("out");
     QTest::newRow("ascii passes") << QByteArray("AB 12") << QByteArray("AB 12");
-    QTest::newRow("symbol row passes") << QByteArray("\xA1\xA4") << QByteArray("\xA1\xA4");
+    QTest::newRow("symbols as iconv") << ToCp949("·※─") << iconvJohab(ToCp949("·※─"));
     QTest::newRow("hanja becomes spaces") << QByteArray("\xCA\xA1") << QByteArray("  ");
-    QTest::newRow("extension pair below 161 becomes spaces") << QByteArray("\x90\x41") << QByteArray("  ");
-    QTest::newRow("byte up to 135 stays single") << QByteArray("\x87" "A") << QByteArray("\x87" "A");
+    // Extended syllables keep the line in step: nothing after them is lost.
+    QTest::newRow("extended lead keeps step") << ToCp949("걟가나") << iconvJohab(ToCp949("걟가나"));
+    QTest::newRow("extended syllable") << ToCp949("똠") << QByteArray("\x99\xB1");
+    QTest::newRow("lead byte at the end") << QByteArray("A\xB0") << QByteArray("A ");
+    QTest::newRow("lead without trail") << QByteArray("\xB0\x10" "A") << QByteArray(" \x10" "A");
     QTest::newRow("mixed") << ToCp949("가A") << QByteArray("\x88\x61" "A");
 }
 

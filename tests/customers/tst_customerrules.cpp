@@ -315,6 +315,10 @@ void TstCustomerRules::thisYearDate_data()
     QTest::newRow("lunar 02-13 in 2004") << QDate(2004, 1, 10) << "1970-02-13" << "음" << "2004-03-03";
     // Lunar 2005-12-25 falls on 2006-01-24, so last lunar year's date is taken.
     QTest::newRow("lunar 12-25 past the year end") << QDate(2005, 3, 1) << "1970-12-25" << "음" << "2005-02-03";
+    // Today inside a leap month: a birthday of that month number is in the
+    // ordinary month, not the leap one a month later.
+    QTest::newRow("lunar 02-10 on a day of leap 2nd") << QDate(2023, 4, 15) << "1980-02-10" << "음" << "2023-03-01";
+    QTest::newRow("lunar 06-10 on a day of leap 6th") << QDate(2025, 8, 1) << "1970-06-10" << "음" << "2025-07-04";
     QTest::newRow("other kind") << QDate(2005, 3, 1) << "1980-05-05" << "" << "-";
     QTest::newRow("blank") << QDate(2005, 3, 1) << "" << "양" << "-";
     QTest::newRow("half-typed") << QDate(2005, 3, 1) << "1980-05-  " << "양" << "-";

@@ -72,6 +72,7 @@ private slots:
     void masterChangesAnyLevel();
     void yearBirthDay_data();
     void yearBirthDay();
+    void yearBirthDayOnADayOfALeapMonth();
     void calendarChoiceFillsThisYearsBirthday();
     void birthdayMustBeADate();
     void changeOwnPasswordFromTheToolbar();
@@ -374,6 +375,14 @@ void TstStaff::yearBirthDay()
     Clock::setFixed(QDateTime(QDate(2024, 6, 1), QTime(10, 0)));
     const std::optional<QString> y = StaffRegister::yearBirthDay(birthDay, calendar);
     QCOMPARE(y.value_or(QString()), expected);
+}
+
+void TstStaff::yearBirthDayOnADayOfALeapMonth()
+{
+    // 2023-04-15 is in the leap 2nd month; lunar 02-10 is the ordinary one's.
+    Clock::setFixed(QDateTime(QDate(2023, 4, 15), QTime(10, 0)));
+    QCOMPARE(StaffRegister::yearBirthDay("1985-02-10", "음").value_or(QString()), QString("2023-03-01"));
+    QCOMPARE(StaffRegister::yearBirthDay("1985-02-10", "음").value_or(QString()), QString("2023-03-01"));
 }
 
 void TstStaff::calendarChoiceFillsThisYearsBirthday()

@@ -1,7 +1,9 @@
 // Compares the converter with ICU's Korean (dangi) calendar, an independent
-// astronomical reference, for every day of 1950-2049. It reports how many
-// days agree and lists the others; the two models differ near midnight new
-// moons and in 2033, so disagreements are reported, not failed.
+// astronomical reference, for every day of 1900-2050. It reports how many
+// days agree and lists the others. ICU's moon is good to a few minutes, so
+// it may put a new moon minutes before midnight on the next day; every
+// such day must be one known to differ, where the official calendar is on
+// our side.
 #include "calendar/SolarLunar.h"
 
 #include <QtTest>
@@ -81,7 +83,7 @@ class TestIcuDangi : public QObject
 
 private slots:
     void fieldsAreReadAsIntended();
-    void everyDay1950To2049();
+    void everyDay1900To2050();
 };
 
 void TestIcuDangi::fieldsAreReadAsIntended()
@@ -93,7 +95,7 @@ void TestIcuDangi::fieldsAreReadAsIntended()
     QCOMPARE(icu.toLunar({2003, 9, 11}).text(), QString("2003-08-15"));
 }
 
-void TestIcuDangi::everyDay1950To2049()
+void TestIcuDangi::everyDay1900To2050()
 {
     Dangi icu;
     QVERIFY(icu.isValid());
@@ -111,7 +113,7 @@ void TestIcuDangi::everyDay1950To2049()
         runLength = 0;
     };
 
-    for (int y = 1950; y <= 2049; ++y)
+    for (int y = 1900; y <= 2050; ++y)
         for (int m = 1; m <= 12; ++m)
             for (int d = 1; d <= TSolarLunar::MonthLength(y, m); ++d) {
                 const SlDate day{y, static_cast<std::int16_t>(m), static_cast<std::int16_t>(d)};
@@ -131,13 +133,16 @@ void TestIcuDangi::everyDay1950To2049()
             }
     closeRun();
 
-    qInfo().noquote() << QString("solar to lunar, 1950-2049: %1 of %2 days agree with ICU dangi, %3 differ")
+    qInfo().noquote() << QString("solar to lunar, 1900-2050: %1 of %2 days agree with ICU dangi, %3 differ")
                              .arg(agree)
                              .arg(total)
                              .arg(total - agree);
     qInfo().noquote() << "differing runs:\n  " + runs.join("\n  ");
     qInfo().noquote() << "differing days:\n  " + differing.join("\n  ");
-    QCOMPARE(total, 36525);
+    QCOMPARE(total, 55152);
+    // The new moon of 2017-02-26 23:58 KST: ICU starts the 2nd month a day
+    // late, the official calendar on the 26th.
+    QCOMPARE(runs, QStringList{"2017-02-26 .. 2017-03-27 (30 days)"});
 }
 
 QTEST_APPLESS_MAIN(TestIcuDangi)

@@ -1,5 +1,6 @@
-// Whole-range checks of the converter: round trips over 1950-2049 and the
-// fast elongation search against the plain step-by-step one.
+// Whole-range checks of the converter: round trips over 1900-2050 and, for
+// the older model still used outside the astronomical range, the fast
+// elongation search against the plain step-by-step one.
 #include "calendar/SolarLunar.h"
 
 #include <QtTest>
@@ -70,7 +71,7 @@ private slots:
 void TestRoundTrip::everyLunarMonthStartComesBack()
 {
     QStringList problems;
-    for (int y = 1950; y <= 2049; ++y)
+    for (int y = 1900; y <= 2050; ++y)
         for (int m = 1; m <= 12; ++m) {
             const SlDate solar = TSolarLunar::LunarToSolar(y, m, 1, false);
             const SlLunarDate back = TSolarLunar::SolarToLunar(solar);
@@ -85,7 +86,7 @@ void TestRoundTrip::everyLeapMonthIsFoundByItsFlag()
 {
     int leapMonths = 0;
     QStringList problems;
-    forEachDay(1950, 2049, [&](const SlDate &d) {
+    forEachDay(1900, 2050, [&](const SlDate &d) {
         const SlLunarDate l = TSolarLunar::SolarToLunar(d);
         if (!l.leap || l.day != 1)
             return;
@@ -96,13 +97,13 @@ void TestRoundTrip::everyLeapMonthIsFoundByItsFlag()
     });
     verifyNone(problems);
     // About seven in nineteen years.
-    QVERIFY2(leapMonths >= 35 && leapMonths <= 39, qPrintable(QString::number(leapMonths)));
+    QVERIFY2(leapMonths >= 54 && leapMonths <= 58, qPrintable(QString::number(leapMonths)));
 }
 
 void TestRoundTrip::everySolarDayComesBack()
 {
     QStringList problems;
-    forEachDay(1950, 2049, [&](const SlDate &d) {
+    forEachDay(1900, 2050, [&](const SlDate &d) {
         const SlLunarDate l = TSolarLunar::SolarToLunar(d);
         const SlDate back = TSolarLunar::LunarToSolar(l.year, l.month, l.day, l.leap);
         if (!(back == d))
@@ -116,8 +117,8 @@ void TestRoundTrip::lunarMonthsAreWholeAndOrdered()
     // Day after day the lunar date counts up by one, or starts the next month
     // after day 29 or 30; the large-month flag tells which.
     QStringList problems;
-    SlLunarDate prev = TSolarLunar::SolarToLunar(date(1949, 12, 31));
-    forEachDay(1950, 2049, [&](const SlDate &d) {
+    SlLunarDate prev = TSolarLunar::SolarToLunar(date(1899, 12, 31));
+    forEachDay(1900, 2050, [&](const SlDate &d) {
         const SlLunarDate l = TSolarLunar::SolarToLunar(d);
         bool ok;
         if (l.day != 1) {
@@ -138,14 +139,15 @@ void TestRoundTrip::lunarMonthsAreWholeAndOrdered()
 
 void TestRoundTrip::fastSearchMatchesStepwiseEveryDay()
 {
+    // Years the older model serves.
     QStringList problems;
-    forEachDay(1950, 2049, [&](const SlDate &d) {
+    forEachDay(3000, 3099, [&](const SlDate &d) {
         const SlLunarDate fast = TSolarLunar::SolarToLunar(d, TSolarLunar::Search::Fast);
         const SlLunarDate plain = TSolarLunar::SolarToLunar(d, TSolarLunar::Search::Stepwise);
         if (!same(fast, plain))
             problems << text(d) + ": fast " + text(fast) + ", stepwise " + text(plain);
     });
-    for (int y = 1950; y <= 2049; ++y)
+    for (int y = 3000; y <= 3099; ++y)
         for (int m = 1; m <= 12; ++m)
             for (bool leap : {false, true}) {
                 const SlDate fast = TSolarLunar::LunarToSolar(y, m, 15, leap, TSolarLunar::Search::Fast);

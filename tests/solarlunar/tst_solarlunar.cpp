@@ -60,6 +60,11 @@ private slots:
     void lunarToSolar();
     void leapMonthStarts_data();
     void leapMonthStarts();
+    void holidays_data();
+    void holidays();
+    void newMoonsNearMidnight_data();
+    void newMoonsNearMidnight();
+    void onlyTheListedLeapMonths();
     void monthsOutsideOneToTwelveAreRefused_data();
     void monthsOutsideOneToTwelveAreRefused();
     void wrongLengthClearsTheOppositeDate();
@@ -69,6 +74,8 @@ private slots:
     void creationUsesTheInjectedToday();
     void thisYearDate_data();
     void thisYearDate();
+    void anniversaryIsNeverTheLeapMonth_data();
+    void anniversaryIsNeverTheLeapMonth();
 
     void calendarRule_data();
     void calendarRule();
@@ -94,19 +101,19 @@ void TestSolarLunar::solarDateFillsEveryOutput_data()
     QTest::newRow("2004-03-03") << "2004-03-03"
                                 << QStringList{"2004-02-13", "0", "1", "수요일", "진",
                                                "甲申년 丙寅월 辛巳일",
-                                               "이번달 절입 : 입춘 양력2004년 02월 04일 20시 40분",
-                                               "이번달 중기 : 우수 양력2004년 02월 19일 16시 35분",
-                                               "다음달 절입 : 경칩 양력2004년 03월 05일 14시 43분",
-                                               "이번달 합삭일시 : 양력 2004년 02월 20일 18시 09분 ",
-                                               "이번달   망일시 : 양력 2004년 03월 07일 08시 36분 ",
-                                               "다음달 합삭일시 : 양력 2004년 03월 21일 07시 42분 "};
+                                               "이번달 절입 : 입춘 양력2004년 02월 04일 20시 56분",
+                                               "이번달 중기 : 우수 양력2004년 02월 19일 16시 50분",
+                                               "다음달 절입 : 경칩 양력2004년 03월 05일 14시 56분",
+                                               "이번달 합삭일시 : 양력 2004년 02월 20일 18시 18분 ",
+                                               "이번달   망일시 : 양력 2004년 03월 07일 08시 14분 ",
+                                               "다음달 합삭일시 : 양력 2004년 03월 21일 07시 41분 "};
     QTest::newRow("2003-10-22") << "2003-10-22"
                                 << QStringList{"2003-09-27", "0", "0", "수요일", "箕",
                                                "癸未년 壬戌월 戊辰일",
-                                               "이번달 절입 : 한로 양력2003년 10월 09일 01시 54분",
-                                               "이번달 중기 : 상강 양력2003년 10월 24일 04시 56분",
-                                               "다음달 절입 : 입동 양력2003년 11월 08일 05시 01분",
-                                               "이번달 합삭일시 : 양력 2003년 09월 26일 12시 19분 ",
+                                               "이번달 절입 : 한로 양력2003년 10월 09일 02시 01분",
+                                               "이번달 중기 : 상강 양력2003년 10월 24일 05시 09분",
+                                               "다음달 절입 : 입동 양력2003년 11월 08일 05시 13분",
+                                               "이번달 합삭일시 : 양력 2003년 09월 26일 12시 09분 ",
                                                QString(), QString()};
     QTest::newRow("2003-10-15") << "2003-10-15"
                                 << QStringList{"2003-09-20", "0", "0", QString(), QString(),
@@ -185,6 +192,7 @@ void TestSolarLunar::leapMonthStarts_data()
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
 
+    QTest::newRow("2001 leap 4") << date(2001, 5, 23) << 2001 << 4;
     QTest::newRow("2004 leap 2") << date(2004, 3, 21) << 2004 << 2;
     QTest::newRow("2006 leap 7") << date(2006, 8, 24) << 2006 << 7;
     QTest::newRow("2009 leap 5") << date(2009, 6, 23) << 2009 << 5;
@@ -193,6 +201,13 @@ void TestSolarLunar::leapMonthStarts_data()
     QTest::newRow("2017 leap 5") << date(2017, 6, 24) << 2017 << 5;
     QTest::newRow("2020 leap 4") << date(2020, 5, 23) << 2020 << 4;
     QTest::newRow("2023 leap 2") << date(2023, 3, 22) << 2023 << 2;
+    QTest::newRow("2025 leap 6") << date(2025, 7, 25) << 2025 << 6;
+    QTest::newRow("2028 leap 5") << date(2028, 6, 23) << 2028 << 5;
+    QTest::newRow("2031 leap 3") << date(2031, 4, 22) << 2031 << 3;
+    // Thirteen months between the 2033 and 2034 solstices; the first
+    // without a principal term follows the 11th month.
+    QTest::newRow("2033 leap 11") << date(2033, 12, 22) << 2033 << 11;
+    QTest::newRow("1922 leap 5") << date(1922, 6, 25) << 1922 << 5;
 }
 
 void TestSolarLunar::leapMonthStarts()
@@ -217,6 +232,107 @@ void TestSolarLunar::leapMonthStarts()
 
     QCOMPARE(TSolarLunar::LunarToSolar(year, month, 1, true), solar);
     QVERIFY(!(TSolarLunar::LunarToSolar(year, month, 1, false) == solar));
+}
+
+void TestSolarLunar::holidays_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<SlDate>("seollal"); // lunar 01-01
+    QTest::addColumn<SlDate>("chuseok"); // lunar 08-15
+
+    const SlDate table[][2] = {
+        {date(2000, 2, 5), date(2000, 9, 12)},  {date(2001, 1, 24), date(2001, 10, 1)},
+        {date(2002, 2, 12), date(2002, 9, 21)}, {date(2003, 2, 1), date(2003, 9, 11)},
+        {date(2004, 1, 22), date(2004, 9, 28)}, {date(2005, 2, 9), date(2005, 9, 18)},
+        {date(2006, 1, 29), date(2006, 10, 6)}, {date(2007, 2, 18), date(2007, 9, 25)},
+        {date(2008, 2, 7), date(2008, 9, 14)},  {date(2009, 1, 26), date(2009, 10, 3)},
+        {date(2010, 2, 14), date(2010, 9, 22)}, {date(2011, 2, 3), date(2011, 9, 12)},
+        {date(2012, 1, 23), date(2012, 9, 30)}, {date(2013, 2, 10), date(2013, 9, 19)},
+        {date(2014, 1, 31), date(2014, 9, 8)},  {date(2015, 2, 19), date(2015, 9, 27)},
+        {date(2016, 2, 8), date(2016, 9, 15)},  {date(2017, 1, 28), date(2017, 10, 4)},
+        {date(2018, 2, 16), date(2018, 9, 24)}, {date(2019, 2, 5), date(2019, 9, 13)},
+        {date(2020, 1, 25), date(2020, 10, 1)}, {date(2021, 2, 12), date(2021, 9, 21)},
+        {date(2022, 2, 1), date(2022, 9, 10)},  {date(2023, 1, 22), date(2023, 9, 29)},
+        {date(2024, 2, 10), date(2024, 9, 17)}, {date(2025, 1, 29), date(2025, 10, 6)},
+        {date(2026, 2, 17), date(2026, 9, 25)}, {date(2027, 2, 7), date(2027, 9, 15)},
+        {date(2028, 1, 27), date(2028, 10, 3)}, {date(2029, 2, 13), date(2029, 9, 22)},
+        {date(2030, 2, 3), date(2030, 9, 12)},  {date(2031, 1, 23), date(2031, 10, 1)},
+        {date(2032, 2, 11), date(2032, 9, 19)}, {date(2033, 1, 31), date(2033, 9, 8)},
+        {date(2034, 2, 19), date(2034, 9, 27)}, {date(2035, 2, 8), date(2035, 9, 16)},
+    };
+    for (const auto &row : table)
+        QTest::newRow(QByteArray::number(row[0].year)) << int(row[0].year) << row[0] << row[1];
+}
+
+void TestSolarLunar::holidays()
+{
+    QFETCH(int, year);
+    QFETCH(SlDate, seollal);
+    QFETCH(SlDate, chuseok);
+
+    QCOMPARE(TSolarLunar::LunarToSolar(year, 1, 1, false), seollal);
+    QCOMPARE(TSolarLunar::LunarToSolar(year, 8, 15, false), chuseok);
+    const SlLunarDate back = TSolarLunar::SolarToLunar(seollal);
+    QCOMPARE(back.year, year);
+    QCOMPARE(int(back.month), 1);
+    QCOMPARE(int(back.day), 1);
+    QVERIFY(!back.leap);
+}
+
+void TestSolarLunar::newMoonsNearMidnight_data()
+{
+    QTest::addColumn<SlDate>("solar");
+    QTest::addColumn<int>("month"); // the lunar month that starts that day
+    QTest::addColumn<QString>("newMoon");
+
+    // New moons minutes either side of midnight, Korean time. Before 1912
+    // the day is that of 120°E: an hour later these would be the next day.
+    QTest::newRow("1904, 120°E") << date(1904, 1, 17) << 12 << "1904-01-17 23:47";
+    QTest::newRow("1905, 120°E") << date(1905, 5, 4) << 4 << "1905-05-04 23:50";
+    QTest::newRow("1976, after midnight") << date(1976, 11, 22) << 10 << "1976-11-22 00:11";
+    QTest::newRow("2015, before midnight") << date(2015, 8, 14) << 7 << "2015-08-14 23:54";
+    QTest::newRow("2016 설날") << date(2016, 2, 8) << 1 << "2016-02-08 23:39";
+    QTest::newRow("2017, 23:58") << date(2017, 2, 26) << 2 << "2017-02-26 23:58";
+    QTest::newRow("2019, after midnight") << date(2019, 11, 27) << 11 << "2019-11-27 00:06";
+    QTest::newRow("2044, 23:58") << date(2044, 11, 19) << 10 << "2044-11-19 23:58";
+}
+
+void TestSolarLunar::newMoonsNearMidnight()
+{
+    QFETCH(SlDate, solar);
+    QFETCH(int, month);
+    QFETCH(QString, newMoon);
+
+    const SlLunarDate l = TSolarLunar::SolarToLunar(solar);
+    QCOMPARE(int(l.month), month);
+    QCOMPARE(int(l.day), 1);
+    QVERIFY(!l.leap);
+    QCOMPARE(TSolarLunar::LunarToSolar(l.year, month, 1, false), solar);
+    SlDate eve = solar;
+    eve.day -= 1;
+    QCOMPARE(int(TSolarLunar::SolarToLunar(eve).month), month == 1 ? 12 : month - 1);
+
+    const SlLunation lu = TSolarLunar::FindLunation(solar);
+    QCOMPARE(QString::asprintf("%s %02d:%02d", TSolarLunar::DateText(lu.newMoon.date()).c_str(), lu.newMoon.hour,
+                               lu.newMoon.minute),
+             newMoon);
+}
+
+void TestSolarLunar::onlyTheListedLeapMonths()
+{
+    // Every leap month of 2001-2035, and no other.
+    QStringList found;
+    for (int y = 2001; y <= 2035; ++y)
+        for (int m = 1; m <= 12; ++m) {
+            const SlDate d = TSolarLunar::LunarToSolar(y, m, 1, true);
+            if (TSolarLunar::SolarToLunar(d).leap)
+                found << QString::asprintf("%d-%02d %s", y, m, TSolarLunar::DateText(d).c_str());
+        }
+    QCOMPARE(found, (QStringList{"2001-04 2001-05-23", "2004-02 2004-03-21", "2006-07 2006-08-24",
+                                 "2009-05 2009-06-23", "2012-03 2012-04-21", "2014-09 2014-10-24",
+                                 "2017-05 2017-06-24", "2020-04 2020-05-23", "2023-02 2023-03-22",
+                                 "2025-06 2025-07-25", "2028-05 2028-06-23", "2031-03 2031-04-22",
+                                 "2033-11 2033-12-22"}));
 }
 
 void TestSolarLunar::monthsOutsideOneToTwelveAreRefused_data()
@@ -344,6 +460,36 @@ void TestSolarLunar::thisYearDate()
     QCOMPARE(result.has_value(), !expected.isNull());
     if (result)
         QCOMPARE(q(*result), expected);
+}
+
+void TestSolarLunar::anniversaryIsNeverTheLeapMonth_data()
+{
+    QTest::addColumn<SlDate>("today");
+    QTest::addColumn<QString>("anniversary");
+    QTest::addColumn<QString>("expected");
+
+    // 2023-04-15 is in the leap 2nd month, 2025-08-01 in the leap 6th.
+    QTest::newRow("02-10 in leap 2nd") << date(2023, 4, 15) << "1980-02-10" << "2023-03-01";
+    QTest::newRow("02-29 in leap 2nd") << date(2023, 4, 15) << "1980-02-29" << "2023-03-20";
+    QTest::newRow("03-01 in leap 2nd") << date(2023, 4, 15) << "1980-03-01" << "2023-04-20";
+    QTest::newRow("06-10 in leap 6th") << date(2025, 8, 1) << "1970-06-10" << "2025-07-04";
+    QTest::newRow("11-05 in leap 11th") << date(2033, 12, 25) << "1970-11-05" << "2033-11-26";
+}
+
+void TestSolarLunar::anniversaryIsNeverTheLeapMonth()
+{
+    QFETCH(SlDate, today);
+    QFETCH(QString, anniversary);
+    QFETCH(QString, expected);
+
+    TSolarLunar c(fixedToday(today.year, today.month, today.day));
+    QVERIFY(c.IntercalaryMoon()); // today itself is in a leap month
+    QCOMPARE(q(*c.ThisYearDate(anniversary.toStdString(), "음")), expected);
+    // Once more right after the leap month was shown: still the ordinary one.
+    c.setSolarDate(TSolarLunar::DateText(today));
+    c.setIntercalaryMoon(true);
+    QCOMPARE(q(*c.ThisYearDate(anniversary.toStdString(), "음")), expected);
+    QCOMPARE(q(*TSolarLunar::AnniversaryInYear(anniversary.toStdString(), "음", today.year)), expected);
 }
 
 // ---------------------------------------------------------------------------

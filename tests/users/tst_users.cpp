@@ -11,6 +11,7 @@
 #include "users/Session.h"
 #include "users/TFrmLogIn.h"
 #include "users/TFrmSetup.h"
+#include "common/PortNames.h"
 #include "users/TFrmUser.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ private slots:
     void entryKeys();
     void setupRefusesNonNumbersAndKeepsOld();
     void setupTitleLimit();
+    void setupOffersThisComputersPorts();
     void setupBackupKeep();
     void setupRefusals_data();
     void setupRefusals();
@@ -248,6 +250,24 @@ void TstUsers::entryKeys()
     QTest::keyClick(dlg.edit("SaNo"), Qt::Key_F9);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(env.dm()->user().value("SaNo").toString(), QString("123-45-67890"));
+}
+
+void TstUsers::setupOffersThisComputersPorts()
+{
+    TestEnv env;
+    env.dm()->updateSetup({{"Port", "COM7"}});
+    TFrmSetup dlg;
+    auto *port = qobject_cast<QComboBox *>(dlg.control("Port"));
+    QVERIFY(port);
+    QStringList items;
+    for (int i = 0; i < port->count(); ++i)
+        items << port->itemText(i);
+    // The configured port stays on offer even when this computer lacks it.
+    QVERIFY(items.contains("COM7"));
+    QCOMPARE(items.last(), QString("NONE"));
+    QCOMPARE(port->currentText(), QString("COM7"));
+    for (const QString &name : items.mid(0, items.size() - 1))
+        QVERIFY2(PortNames::number(name) > 0, qPrintable(name));
 }
 
 void TstUsers::setupRefusesNonNumbersAndKeepsOld()
