@@ -9,6 +9,7 @@
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
+#include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
 #include "sales/TFrmSangInOut.h"
@@ -22,6 +23,7 @@ void RegisterScreens(TFrmMain *main)
 {
     InstallMoneyActions();
     InstallCardDevices();
+    InstallPrinting();
     main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
     main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });

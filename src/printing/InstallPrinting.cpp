@@ -1,0 +1,26 @@
+#include "InstallPrinting.h"
+#include "PrintJob.h"
+#include "Receipt.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "data/DbError.h"
+#include "data/Dm.h"
+#include "sales/TFrmSalesInPut.h"
+
+#include <QDateTime>
+
+void InstallPrinting()
+{
+    TFrmSalesInPut::setReceiptPrinter([](QWidget *parent, const PostingResult &posting, int sign) -> Outcome {
+        std::optional<Receipt> receipt;
+        try {
+            receipt = Receipt::load(Dm->db(), posting.salesCode, sign, AppPaths::programDir(),
+                                    Clock::now());
+        } catch (const DbError &e) {
+            return Outcome::failed(e);
+        }
+        if (!receipt)
+            return Outcome::refused(QStringLiteral("거래번호 %1의 거래를 찾을 수 없습니다.").arg(posting.salesCode));
+        return PrintPages(parent, *receipt, PrinterChoice::Default);
+    });
+}
