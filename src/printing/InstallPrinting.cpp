@@ -1,11 +1,14 @@
 #include "InstallPrinting.h"
 #include "PrintJob.h"
 #include "Receipt.h"
+#include "TFrmBarPrint.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "data/DbError.h"
 #include "data/Dm.h"
 #include "sales/TFrmSalesInPut.h"
+#include "sales/TFrmSangInoutInput.h"
+#include "widgets/Prompt.h"
 
 #include <QDateTime>
 
@@ -22,5 +25,9 @@ void InstallPrinting()
         if (!receipt)
             return Outcome::refused(QStringLiteral("거래번호 %1의 거래를 찾을 수 없습니다.").arg(posting.salesCode));
         return PrintPages(parent, *receipt, PrinterChoice::Default);
+    });
+    TFrmSangInoutInput::setLabelSheet([](QWidget *parent, const QList<SaleLine> &lines) {
+        TFrmBarPrint d(lines, parent);
+        Prompt::execDialog(&d);
     });
 }

@@ -1,6 +1,7 @@
 #include "PrintedPages.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -90,4 +91,22 @@ QFont PlainFont(int height, bool bold)
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+void DrawWords(QPainter &p, double x, double top, const QString &text)
+{
+    const QFontMetricsF fm(p.font(), p.device());
+    const double base = top + fm.ascent();
+    int start = 0;
+    while (start < text.size()) {
+        if (text.at(start) == QLatin1Char(' ')) {
+            ++start;
+            continue;
+        }
+        int end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = int(text.size());
+        p.drawText(QPointF(x + fm.horizontalAdvance(text.left(start)), base), text.mid(start, end - start));
+        start = end;
+    }
 }

@@ -33,3 +33,7 @@ public:
 // sized in tenths of a millimetre.
 QFont FixedFont(int height);
 QFont PlainFont(int height, bool bold = false);
+
+// Text whose top edge is at `top`, drawn word by word at the measured place
+// of each, so a PDF holds no space glyphs that a text reader cannot map.
+void DrawWords(QPainter &p, double x, double top, const QString &text);

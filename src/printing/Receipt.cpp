@@ -34,24 +34,9 @@ QString dashedRule()
     return s + QLatin1Char(' ');
 }
 
-// Text whose top edge is at y. Drawn word by word at the measured place of
-// each, so a PDF holds no space glyphs that a text reader cannot map.
 void textAt(QPainter &p, double x, double y, const QString &text)
 {
-    const QFontMetricsF fm(p.font(), p.device());
-    const double base = y + fm.ascent();
-    int start = 0;
-    while (start < text.size()) {
-        if (text.at(start) == QLatin1Char(' ')) {
-            ++start;
-            continue;
-        }
-        int end = text.indexOf(QLatin1Char(' '), start);
-        if (end < 0)
-            end = int(text.size());
-        p.drawText(QPointF(x + fm.horizontalAdvance(text.left(start)), base), text.mid(start, end - start));
-        start = end;
-    }
+    DrawWords(p, x, y, text);
 }
 
 void rightAt(QPainter &p, double right, double y, const QString &text)
