@@ -5,6 +5,8 @@
 #include "PdfText.h"
 #include "printing/LabelSheets.h"
 #include "printing/TFrmBarPrint.h"
+#include "printing/TFrmLabelPrint.h"
+#include "data/QueryModel.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +15,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +71,7 @@ private slots:
     void blankPositionsPrintNothing();
     void addressSheet();
     void dialogBlankCountAndNoPrinter();
+    void mailingLabelsFromTheMailingList();
 
 private:
     QTemporaryDir m_out;
@@ -212,6 +216,61 @@ void TstLabels::dialogBlankCountAndNoPrinter()
     bad.btnPrint->click();
     QVERIFY(env.prompt()->sawText(QStringLiteral("EAN-13 바코드가 아니어서 라벨을 출력하지 않는 상품입니다.\r\r수입품 (2012345)")));
     QCOMPARE(env.prompt()->lastText(), QStringLiteral("출력할 바코드 라벨이 없습니다.\r\r라벨 출력이 표시된 상품의 수량을 확인하세요."));
+}
+
+void TstLabels::mailingLabelsFromTheMailingList()
+{
+    TestEnv env;
+    struct Customer
+    {
+        const char *gono, *name, *dmto;
+    } customers[] = {{"00001", "김민호", "직장"}, {"00002", "이서연", "자택"}, {"00003", "박지우", ""}};
+    for (const Customer &c : customers)
+        env.addCustomer({{QStringLiteral("Gono"), QString::fromUtf8(c.gono)},
+                         {QStringLiteral("gName"), QString::fromUtf8(c.name)},
+                         {QStringLiteral("Dmto"), QString::fromUtf8(c.dmto)},
+                         {QStringLiteral("Post1"), QStringLiteral("100-011")},
+                         {QStringLiteral("Juso11"), QStringLiteral("자택주소%1").arg(QString::fromUtf8(c.gono))},
+                         {QStringLiteral("Juso12"), QStringLiteral("자택상세")},
+                         {QStringLiteral("Post2"), QStringLiteral("200-022")},
+                         {QStringLiteral("Juso21"), QStringLiteral("직장주소%1").arg(QString::fromUtf8(c.gono))},
+                         {QStringLiteral("Juso22"), QStringLiteral("직장상세")}});
+    QueryModel &list = *env.dm()->DmQuery;
+    list.open(QStringLiteral("SELECT * FROM \"Gomast\" ORDER BY \"Gono\""));
+    QCOMPARE(list.rowCount(), 3);
+    const AddressLabel work = TFrmLabelPrint::labelOf(list, 0), home = TFrmLabelPrint::labelOf(list, 1),
+                       none = TFrmLabelPrint::labelOf(list, 2);
+    QCOMPARE(work.juso1, QStringLiteral("직장주소00001"));
+    QCOMPARE(work.juso2, QStringLiteral("직장상세"));
+    QCOMPARE(work.zipcode, QStringLiteral("200-022"));
+    QCOMPARE(home.juso1, QStringLiteral("자택주소00002"));
+    QCOMPARE(home.zipcode, QStringLiteral("100-011"));
+    QCOMPARE(none.juso1, QStringLiteral("자택주소00003"));
+    QCOMPARE(none.gname, QStringLiteral("박지우"));
+
+    {
+        TFrmLabelPrint d(list);
+        QCOMPARE(d.windowTitle(), QStringLiteral("DM 라벨 출력"));
+        QCOMPARE(d.edBlank->value(), 0);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            const QString file = m_out.filePath(QStringLiteral("dm-dialog"));
+            env.prompt()->yes().onDialog([&](QDialog *dlg) {
+                dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+                return int(QDialog::Accepted);
+            });
+            d.edBlank->setValue(3);
+            d.btnPrint->click();
+            QCOMPARE(env.prompt()->unusedAnswers(), 0);
+            const QList<pdftest::Word> ws = pdftest::words(file + QStringLiteral(".pdf"));
+            // The fourth position: second row, second column.
+            const QList<pdftest::Word> first = pdftest::lineOf(ws, QStringLiteral("직장주소00001"));
+            QCOMPARE(first.size(), 1);
+            QVERIFY(qAbs(pdftest::mm(first[0].xMin) - (5 + 101.5 + 10.03)) < 0.8);
+            QVERIFY(qAbs(pdftest::mm(first[0].yMin) - (16 + 33.9 + 3.35)) < 1.0);
+            QCOMPARE(pdftest::texts(ws).count(QStringLiteral("귀하")), 3);
+        }
+    }
+    QVERIFY(!list.isActive()); // closed with the dialog
 }
 
 QTEST_MAIN(TstLabels)
