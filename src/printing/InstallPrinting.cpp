@@ -2,6 +2,8 @@
 #include "PrintJob.h"
 #include "Receipt.h"
 #include "TFrmBarPrint.h"
+#include "TFrmPrnCustSales.h"
+#include "customers/TFrmSales.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "data/DbError.h"
@@ -29,5 +31,21 @@ void InstallPrinting()
     TFrmSangInoutInput::setLabelSheet([](QWidget *parent, const QList<SaleLine> &lines) {
         TFrmBarPrint d(lines, parent);
         Prompt::execDialog(&d);
+    });
+    TFrmSales::setActionHandler(TFrmSales::Action::Print, [](TFrmSales &screen) {
+        if (!Dm || Dm->currentGono().isEmpty()) {
+            Prompt::info(&screen, QStringLiteral("출력할 고객을 먼저 선택하세요."));
+            return;
+        }
+        Statement statement;
+        try {
+            Dm->refreshCurrentCustomer();
+            statement = Statement::of(Dm->currentCustomer(), *Dm->DbPay, Clock::now());
+        } catch (const DbError &e) {
+            Prompt::error(&screen, e.message());
+            return;
+        }
+        TFrmPrnCustSales preview(statement, &screen);
+        Prompt::execDialog(&preview);
     });
 }
