@@ -9,7 +9,7 @@ PKGS=(
   qt6-serialport-dev qt6-charts-dev qt6-tools-dev-tools qt6-translations-l10n
   libsodium-dev libzip-dev libicu-dev libsqlite3-dev
   libqt6sql6-psql postgresql
-  libxlsxwriter-dev poppler-utils
+  libxlsxwriter-dev poppler-utils zbar-tools libzint-dev fonts-nanum-coding
   fonts-nanum xvfb xauth imagemagick socat zip unzip sqlite3 ccache
 )
 

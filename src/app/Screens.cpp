@@ -11,6 +11,7 @@
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
+#include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
 #include "sales/TFrmSangInOut.h"
@@ -24,6 +25,7 @@ void RegisterScreens(TFrmMain *main)
 {
     InstallMoneyActions();
     InstallCardDevices();
+    InstallPrinting();
     main->registerScreen(QStringLiteral("menuSales"), [](QWidget *p) { return new TFrmSales(p); });
     main->registerScreen(QStringLiteral("menuCompany"), [](QWidget *p) { return new TFrmCompany(p); });
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });

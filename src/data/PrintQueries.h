@@ -1,0 +1,23 @@
+#pragma once
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// What printed paper reads: a posted transaction by its number and the
+// shop's own details.
+class PrintQueries
+{
+public:
+    explicit PrintQueries(Database &db) : m_db(db) {}
+
+    // The sale or return row (Pay) of the transaction number; nothing when
+    // there is none.
+    std::optional<QSqlRecord> transaction(const QString &salesCode);
+    // The one business-details row (User); an empty record when none yet.
+    QSqlRecord shop();
+
+private:
+    Database &m_db;
+};

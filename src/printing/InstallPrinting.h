@@ -1,0 +1,4 @@
+#pragma once
+
+// Hands the receipt and label printing to the dialogs that offer them.
+void InstallPrinting();
