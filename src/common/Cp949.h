@@ -8,5 +8,8 @@ QString FromCp949(const QByteArray &b);
 int Cp949Length(const QString &s);
 // The longest prefix of s that fits in maxBytes without splitting a character.
 QString Cp949Cut(const QString &s, int maxBytes);
+// The first character CP949 cannot hold (emoji, Hanja outside the code
+// page, accented letters), empty when every character fits.
+QString Cp949Unencodable(const QString &s);
 // Wansung (CP949) bytes to Johab bytes for the card devices' print lines.
 QByteArray ToJohab(const QByteArray &wansung);
