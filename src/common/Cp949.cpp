@@ -75,17 +75,51 @@ int Cp949Length(const QString &s)
     return bytes;
 }
 
+namespace {
+// Length in UTF-16 units of the character starting at i (a surrogate pair is one).
+int charSize(const QString &s, int i)
+{
+    return (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
+}
+
+bool fastKnown(char16_t u)
+{
+    return u < 0x80 || (u >= 0xAC00 && u <= 0xD7A3);
+}
+} // namespace
+
 QString Cp949Cut(const QString &s, int maxBytes)
 {
     int used = 0;
     int i = 0;
-    for (; i < s.size(); ++i) {
-        int len = s[i].unicode() < 0x80 ? 1 : ToCp949(QString(s[i])).size();
+    while (i < s.size()) {
+        const int n = charSize(s, i);
+        const int len = s[i].unicode() < 0x80 ? 1 : ToCp949(s.mid(i, n)).size();
         if (used + len > maxBytes)
             break;
         used += len;
+        i += n;
     }
     return s.left(i);
+}
+
+QString Cp949Unencodable(const QString &s)
+{
+    for (int i = 0; i < s.size();) {
+        const int n = charSize(s, i);
+        if (n == 1 && fastKnown(s[i].unicode())) {
+            ++i;
+            continue;
+        }
+        const QString c = s.mid(i, n);
+        // The converter writes '?' for what the code page lacks.
+        if (c.size() == 1 && (c[0].isSurrogate() || c[0].unicode() == 0xFFFD))
+            return c;
+        if (ToCp949(c) == QByteArrayLiteral("?"))
+            return c;
+        i += n;
+    }
+    return QString();
 }
 
 namespace {

@@ -79,8 +79,13 @@ void CustomerService::post(Database &db, RowEditor &row, bool numberHandedOut, i
     Transaction tx(db);
     if (posted.isInserting()) {
         tx.lockNumbering(QStringLiteral("Gono"));
-        if (numberHandedOut && CustomerQueries(db).numberExists(posted.text(QStringLiteral("Gono"))))
+        if (CustomerQueries(db).numberExists(posted.text(QStringLiteral("Gono")))) {
+            // A number chosen by hand (or read from a card) is never shared.
+            if (!numberHandedOut)
+                throw DbError(QStringLiteral("고객번호 %1은(는) 이미 있는 번호입니다.\r\r다른 번호를 입력하세요")
+                                  .arg(posted.text(QStringLiteral("Gono"))));
             posted.setValue(QStringLiteral("Gono"), nextNumber(db, readEnd));
+        }
     }
     posted.post(db);
     tx.commit();
@@ -103,6 +108,8 @@ CustomerService::Renumber CustomerService::renumber(Database &db, qint64 key, co
     const QString to = newGono.trimmed();
     if (to.isEmpty())
         return Renumber::Empty;
+    if (!isDigitsOnly(to))
+        return Renumber::NotDigits;
     Transaction tx(db);
     // Held so that two counters cannot both give out the number.
     tx.lockNumbering(QStringLiteral("Gono"));
@@ -112,6 +119,26 @@ CustomerService::Renumber CustomerService::renumber(Database &db, qint64 key, co
     q.renumber(key, oldGono, to);
     tx.commit();
     return Renumber::Done;
+}
+
+bool CustomerService::isDigitsOnly(const QString &gono)
+{
+    if (gono.isEmpty())
+        return false;
+    for (const QChar c : gono)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+CustomerService::Renumber CustomerService::checkNewNumber(Database &db, const QString &newGono)
+{
+    const QString to = newGono.trimmed();
+    if (to.isEmpty())
+        return Renumber::Empty;
+    if (!isDigitsOnly(to))
+        return Renumber::NotDigits;
+    return CustomerQueries(db).numberExists(to) ? Renumber::Exists : Renumber::Done;
 }
 
 std::optional<QString> CustomerService::thisYearDate(const QString &dateText, const QString &kind)

@@ -42,7 +42,12 @@ public:
     static bool nameExists(Database &db, const QString &name);
     static bool numberExists(Database &db, const QString &gono);
 
-    enum class Renumber { Done, Exists, Empty };
+    // NotDigits: a customer number is digits only (numbering reads on from
+    // the highest, and a letter in it would stop every new registration).
+    enum class Renumber { Done, Exists, Empty, NotDigits };
+    static bool isDigitsOnly(const QString &gono);
+    // A number for a customer not yet stored: the same checks, nothing written.
+    static Renumber checkNewNumber(Database &db, const QString &newGono);
     // Gives the customer row `key` the number newGono and carries it into
     // Pay, Sales and Yeyak, all in one transaction. Nothing changes when the
     // number is taken or empty; a storage error throws DbError and rolls back.

@@ -10,6 +10,7 @@
 #include "data/StaffQueries.h"
 #include "data/TableDefs.h"
 #include "data/ZipcodeQueries.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
@@ -91,6 +92,8 @@ TFrmGoInput::TFrmGoInput(RowEditor &customer, QWidget *parent)
     loadFields();
     connect(cbBEm, &QComboBox::currentIndexChanged, this, &TFrmGoInput::birthdayKindChanged);
     connect(cbMEm, &QComboBox::currentIndexChanged, this, &TFrmGoInput::anniversaryKindChanged);
+    for (DateField *d : {edBirthDay, edMarryDay})
+        connect(d, &QLineEdit::textChanged, this, &TFrmGoInput::refreshDerivedDates);
 
     PageControl1->setCurrentIndex(0);
     edName->setFocus();
@@ -102,7 +105,7 @@ QLineEdit *TFrmGoInput::textField(const QString &field, QWidget *parent)
     e->setObjectName(QStringLiteral("ed") + field);
     static const TableDef *gomast = FindTable(QStringLiteral("Gomast"));
     if (const FieldDef *f = gomast->field(field); f && f->isText())
-        e->setMaxLength(f->size);
+        LimitBytes(e, f->size, Database::fieldLabel(*f)); // CP949 bytes, as the column counts
     const bool integer = field == QLatin1String("Nai") || field == QLatin1String("IssueCnt");
     if (integer)
         e->setAlignment(Qt::AlignRight);
@@ -156,12 +159,14 @@ void TFrmGoInput::buildPersonalTab()
     edHandPhone = textField(QStringLiteral("HandPhone"), page);
     edBirthDay = dateField(QString(), page);
     edBirthDay->setObjectName(QStringLiteral("edBirthDay"));
+    edBirthDay->setCaption(QStringLiteral("생일"));
     cbBEm = listField(QStringLiteral("BEm"), {QStringLiteral("양"), QStringLiteral("음")}, page);
     edYbirthDay = textField(QStringLiteral("YbirthDay"), page);
     skipByTab(edYbirthDay);
     edNai = textField(QStringLiteral("Nai"), page);
     edMarryDay = dateField(QString(), page);
     edMarryDay->setObjectName(QStringLiteral("edMarryDay"));
+    edMarryDay->setCaption(QStringLiteral("기념일"));
     cbMEm = listField(QStringLiteral("MEm"), {QStringLiteral("양"), QStringLiteral("음")}, page);
     edYMarryDay = textField(QStringLiteral("YMarryDay"), page);
     skipByTab(edYMarryDay);
@@ -169,7 +174,6 @@ void TFrmGoInput::buildPersonalTab()
     edPost1 = textField(QStringLiteral("Post1"), page);
     edPost1->setToolTip(kPostHint);
     edJuso11 = textField(QStringLiteral("Juso11"), page);
-    skipByTab(edJuso11);
     edJuso12 = textField(QStringLiteral("Juso12"), page);
     edEmail = textField(QStringLiteral("Email"), page);
     edChuimi = textField(QStringLiteral("Chuimi"), page);
@@ -220,7 +224,7 @@ void TFrmGoInput::buildPersonalTab()
     PageControl1->addTab(page, QStringLiteral("신 상"));
 
     addFieldChain({cbLevel, edName, edTel1, edHandPhone, edBirthDay, cbBEm, edNai, edMarryDay, cbMEm, cbSex, edPost1,
-                   edJuso12, edEmail, edChuimi, cbDmto, cbDmyn});
+                   edJuso11, edJuso12, edEmail, edChuimi, cbDmto, cbDmyn});
     setTabOrder(cbLevel, edName);
 }
 
@@ -235,7 +239,6 @@ void TFrmGoInput::buildWorkTab()
     edPost2 = textField(QStringLiteral("Post2"), page);
     edPost2->setToolTip(kPostHint);
     edJuso21 = textField(QStringLiteral("Juso21"), page);
-    skipByTab(edJuso21);
     edJuso22 = textField(QStringLiteral("Juso22"), page);
     const int shortW = fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16;
     for (QLineEdit *e : {edTel2, edFax, edPost2})
@@ -262,7 +265,7 @@ void TFrmGoInput::buildWorkTab()
     g->addWidget(edJuso22, r++, 1);
     g->setRowStretch(r, 1);
     PageControl1->addTab(page, QStringLiteral("직 장"));
-    addFieldChain({edCompany, edBuseo, edJikwi, edTel2, edFax, edPost2, edJuso22});
+    addFieldChain({edCompany, edBuseo, edJikwi, edTel2, edFax, edPost2, edJuso21, edJuso22});
 }
 
 void TFrmGoInput::buildAccountTab()
@@ -273,7 +276,9 @@ void TFrmGoInput::buildAccountTab()
     edBonusJanPay = moneyField(QStringLiteral("BonusJanPay"), page);
     edIncount = moneyField(QStringLiteral("Incount"), page);
     edFirstDate = dateField(QStringLiteral("FirstDate"), page);
+    edFirstDate->setCaption(QStringLiteral("최초등록"));
     edLastDate = dateField(QStringLiteral("LastDate"), page);
+    edLastDate->setCaption(QStringLiteral("최종방문"));
     cbDamdang = listField(QStringLiteral("DamdangName"), {QString()}, page);
     try {
         cbDamdang->addItems(StaffQueries(Dm->db()).names());
@@ -342,6 +347,7 @@ void TFrmGoInput::loadFields()
     }
     edBirthDay->setDateText(m_customer.text(QStringLiteral("BirthDay")));
     edMarryDay->setDateText(m_customer.text(QStringLiteral("MarryDay")));
+    m_hadBirthday = !edBirthDay->isBlank();
 }
 
 QString TFrmGoInput::birthdayText() const
@@ -356,17 +362,19 @@ QString TFrmGoInput::anniversaryText() const
 
 bool TFrmGoInput::collect(RowEditor &out)
 {
-    const QList<QPair<DateField *, QString>> dates{{edBirthDay, QStringLiteral("생일")},
-                                                    {edMarryDay, QStringLiteral("기념일")},
-                                                    {edFirstDate, QStringLiteral("최초등록")},
-                                                    {edLastDate, QStringLiteral("최종방문")}};
-    for (const auto &d : dates) {
-        if (!d.first->isBlank() && !d.first->isValidDate()) {
-            Prompt::error(this, QStringLiteral("%1을(를) 바르게 입력하세요.\r\r예) 1980-05-05").arg(d.second));
-            focusField(d.first);
+    for (DateField *d : {edBirthDay, edMarryDay, edFirstDate, edLastDate}) {
+        if (!d->checkEntry(this)) {
+            focusField(d);
             return false;
         }
     }
+    if (edName->text().trimmed().isEmpty()) {
+        Prompt::error(this, QStringLiteral("고객성명을 입력하세요."));
+        focusField(edName);
+        return false;
+    }
+    // This year's dates and the age follow the dates as saved.
+    refreshDerivedDates();
     out = m_customer;
     for (const Binding &b : m_bindings) {
         QVariant v;
@@ -398,6 +406,8 @@ bool TFrmGoInput::collect(RowEditor &out)
         }
         out.setValue(b.field, v);
     }
+    out.setValue(QStringLiteral("BirthDay"), birthdayText());
+    out.setValue(QStringLiteral("MarryDay"), anniversaryText());
     try {
         out.check();
     } catch (const DbError &e) {
@@ -418,29 +428,53 @@ bool TFrmGoInput::save()
 
 void TFrmGoInput::btnGonoEditClick()
 {
-    RowEditor edited;
-    if (!collect(edited))
-        return;
-    edited.setValue(QStringLiteral("BirthDay"), birthdayText());
-    edited.setValue(QStringLiteral("MarryDay"), anniversaryText());
-    try {
-        CustomerService::post(Dm->db(), edited, m_numberHandedOut,
-                              CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))));
-    } catch (const DbError &e) {
-        Prompt::error(this, e.message());
-        return;
-    }
-    m_customer = edited;
-    setSavedNum(m_customer.key());
-    edGono->setText(m_customer.text(QStringLiteral("Gono")));
-    try {
-        Dm->setCurrentGono(m_customer.text(QStringLiteral("Gono")));
-    } catch (const DbError &) {
-    }
+    // Only the number changes here: the other edits wait for "확인" and go
+    // with "취소", whatever the number change did.
+    const QString before = m_customer.text(QStringLiteral("Gono"));
     TFrmGonoEdit dlg(m_customer, this);
-    Prompt::execDialog(&dlg);
+    const bool changed = Prompt::execDialog(&dlg) == QDialog::Accepted;
     edGono->setText(m_customer.text(QStringLiteral("Gono")));
+    if (changed) {
+        if (m_customer.isInserting()) {
+            m_numberHandedOut = false; // chosen by hand: refused, not replaced, if taken meanwhile
+        } else {
+            setSavedNum(m_customer.key());
+            if (m_renumberedFrom.isEmpty())
+                m_renumberedFrom = before;
+        }
+    }
     edName->setFocus();
+}
+
+QString TFrmGoInput::renumberKeptText(const QString &from, const QString &to)
+{
+    return QStringLiteral("고객번호 변경(%1 → %2)은 이미 저장되었습니다.\r\r그 밖에 고친 내용은 저장하지 않았습니다.")
+        .arg(from, to);
+}
+
+void TFrmGoInput::reject()
+{
+    if (!m_renumberedFrom.isEmpty())
+        Prompt::info(this, renumberKeptText(m_renumberedFrom, m_customer.text(QStringLiteral("Gono"))));
+    EntryDialog::reject();
+}
+
+void TFrmGoInput::refreshDerivedDates()
+{
+    // A cleared date takes its yearly date with it, and the age computed
+    // from it (an age typed for a customer without a birthday stays).
+    if (edBirthDay->isBlank()) {
+        edYbirthDay->clear();
+        if (m_hadBirthday)
+            edNai->clear();
+    } else {
+        birthdayKindChanged();
+    }
+    m_hadBirthday = !edBirthDay->isBlank();
+    if (edMarryDay->isBlank())
+        edYMarryDay->clear();
+    else
+        anniversaryKindChanged();
 }
 
 void TFrmGoInput::birthdayKindChanged()

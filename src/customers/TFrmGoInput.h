@@ -13,8 +13,10 @@ class QTabWidget;
 // row in insert or edit state; "확인" (F9) copies the fields into it and the
 // caller posts it through CustomerService, so save() writes nothing itself.
 // "취소" (Esc, close box) leaves the row as it was. "변경" beside the number
-// is the one action that posts here: it saves the row, then renumbers it
-// (savedNum() is set from then on).
+// changes only the number: a stored customer is renumbered at once (the one
+// thing posted here; savedNum() is set from then on, and "취소" says that the
+// number stays changed while the other edits are dropped); a new customer
+// just takes the number into its row.
 //
 // Keys beyond the entry dialog's: Enter in a zip code box holding a district
 // name opens the address picker instead of moving on; the money boxes drop
@@ -32,6 +34,9 @@ public:
     // The row is new and its number was handed out by nextNumber: "변경"
     // posts it the way the caller would (see CustomerService::post).
     void setNumberHandedOut(bool handedOut) { m_numberHandedOut = handedOut; }
+    // False once the number was chosen by hand with "변경".
+    bool numberHandedOut() const { return m_numberHandedOut; }
+    static QString renumberKeptText(const QString &from, const QString &to);
 
     QTabWidget *PageControl1 = nullptr;
     // "신 상"
@@ -80,6 +85,8 @@ public:
     QPushButton *btnOk = nullptr;     // okButton()
     QPushButton *btnCancel = nullptr; // cancelButton()
 
+    void reject() override;
+
 public slots:
     void btnGonoEditClick();
 
@@ -108,6 +115,9 @@ private:
     // The row with the fields copied in; false (after saying why) when a
     // field holds something the row cannot take.
     bool collect(RowEditor &out);
+    // This year's birthday, anniversary and the age from the dates and
+    // their calendar kinds; run on every change of a date and on save.
+    void refreshDerivedDates();
     void birthdayKindChanged();
     void anniversaryKindChanged();
     // Enter in a zip code box: true when it was taken for the address search.
@@ -115,5 +125,7 @@ private:
 
     RowEditor &m_customer;
     bool m_numberHandedOut = false;
+    bool m_hadBirthday = false;
+    QString m_renumberedFrom; // the stored number before "변경", when it posted
     QList<Binding> m_bindings;
 };

@@ -39,28 +39,43 @@ QString TFrmGonoEdit::existsText()
     return QStringLiteral("이미 있는 번호입니다.\r\r다른 번호를 입력하세요");
 }
 
+QString TFrmGonoEdit::digitsText()
+{
+    return QStringLiteral("고객번호는 숫자로만 입력하세요.");
+}
+
 bool TFrmGonoEdit::save()
 {
     const QString oldGono = m_customer.text(QStringLiteral("Gono"));
     const QString newGono = edNew->text().trimmed();
     CustomerService::Renumber r;
     try {
-        r = CustomerService::renumber(Dm->db(), m_customer.key(), oldGono, newGono);
+        // A customer not yet stored only takes the number into its row;
+        // a stored one is renumbered here, in one transaction.
+        r = m_customer.isInserting() ? CustomerService::checkNewNumber(Dm->db(), newGono)
+                                     : CustomerService::renumber(Dm->db(), m_customer.key(), oldGono, newGono);
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         edNew->setFocus();
         return false;
     }
-    if (r == CustomerService::Renumber::Empty) {
+    switch (r) {
+    case CustomerService::Renumber::Done:
+        break;
+    case CustomerService::Renumber::Empty:
         Prompt::error(this, QStringLiteral("새 고객번호를 입력하세요."));
         edNew->setFocus();
         return false;
-    }
-    if (r == CustomerService::Renumber::Exists) {
-        Prompt::error(this, existsText());
+    case CustomerService::Renumber::NotDigits:
+    case CustomerService::Renumber::Exists:
+        Prompt::error(this, r == CustomerService::Renumber::Exists ? existsText() : digitsText());
         edNew->setFocus();
         edNew->selectAll();
         return false;
+    }
+    if (m_customer.isInserting()) {
+        m_customer.setValue(QStringLiteral("Gono"), newGono);
+        return true;
     }
     m_customer.setStored(QStringLiteral("Gono"), newGono);
     setSavedNum(m_customer.key());

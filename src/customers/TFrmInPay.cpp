@@ -67,7 +67,7 @@ TFrmInPay::TFrmInPay(const QString &gono, QWidget *parent)
     edBigo->setObjectName(QStringLiteral("edBigo"));
     if (const TableDef *pay = FindTable(QStringLiteral("Pay")))
         if (const FieldDef *f = pay->field(QStringLiteral("Bigo")))
-            LimitBytes(edBigo, f->size);
+            LimitBytes(edBigo, f->size, Database::fieldLabel(*f));
 
     const int amountW = fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 16;
     for (QWidget *w : {static_cast<QWidget *>(edCreditPay), static_cast<QWidget *>(edCashPay)})

@@ -585,15 +585,15 @@ void TFrmSales::runCustomerEntry(RowEditor &rec, bool numberHandedOut)
         posted.setValue(QStringLiteral("BirthDay"), dlg.birthdayText());
         posted.setValue(QStringLiteral("MarryDay"), dlg.anniversaryText());
         try {
-            CustomerService::post(Dm->db(), posted, numberHandedOut,
+            CustomerService::post(Dm->db(), posted, dlg.numberHandedOut(),
                                   CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))));
             rec = posted;
         } catch (const DbError &e) {
             Prompt::error(this, e.message());
         }
     }
-    // A renumbering inside the dialog has posted the row even when it was
-    // cancelled afterwards, so re-read whenever the row exists.
+    // A stored customer renumbered inside the dialog keeps its new number
+    // even when the dialog was cancelled, so re-read whenever the row exists.
     if (rec.key() != 0) {
         m_model->refresh();
         const QString gono = rec.text(QStringLiteral("Gono"));

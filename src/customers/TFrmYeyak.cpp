@@ -3,6 +3,7 @@
 #include "widgets/FieldMoves.h"
 #include "data/StaffQueries.h"
 #include "data/Dm.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
@@ -40,7 +41,7 @@ TFrmYeyak::TFrmYeyak(RowEditor &row, const QString &customerName, QWidget *paren
         cbDamdang->addItem(staff);
     cbDamdang->setCurrentIndex(cbDamdang->findText(staff));
     edBigo = new QLineEdit(row.text(QStringLiteral("Bigo")), this);
-    edBigo->setMaxLength(255);
+    LimitBytes(edBigo, 255, QStringLiteral("내용")); // CP949 bytes of Yeyak.Bigo
     edBigo->setMinimumWidth(360);
 
     btnOk = new QPushButton(QStringLiteral("확인"), this);

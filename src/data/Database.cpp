@@ -72,6 +72,8 @@ QString Database::engineMessage(const QSqlError &e)
 }
 
 namespace {
+constexpr double kMaxAmount = 999999999999999.0;
+
 QString label(const FieldDef &f)
 {
     return f.caption.isEmpty() ? f.name : f.caption.simplified();
@@ -274,7 +276,20 @@ QList<QSqlRecord> Database::recordsKept(const QString &sqlText, const QVariantLi
     return r;
 }
 
-QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values)
+QString Database::fieldLabel(const FieldDef &f)
+{
+    return label(f);
+}
+
+QString Database::unencodableText(const QString &caption, const QString &character)
+{
+    return QStringLiteral("'%1' 항목에 쓸 수 없는 문자(%2)가 있습니다.\r\r"
+                          "이모지, 일부 한자, 악센트가 붙은 글자처럼 한글 완성형(CP949)에 없는 문자는 "
+                          "영수증과 카드에 찍히지 않아 저장할 수 없습니다.")
+        .arg(caption, character);
+}
+
+QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values, TextCheck textCheck)
 {
     QVariantMap out;
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -288,6 +303,11 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values)
             switch (f->type) {
             case FieldType::Text: {
                 const QString s = v.toString();
+                if (textCheck == TextCheck::CodePage) {
+                    const QString bad = Cp949Unencodable(s);
+                    if (!bad.isEmpty())
+                        throw DbError(unencodableText(label(*f), bad));
+                }
                 const int bytes = Cp949Length(s);
                 if (bytes > f->size)
                     throw DbError(QStringLiteral("'%1' 항목이 너무 깁니다.\r\r%2바이트(한글 %3자)까지 입력할 수 있습니다. (입력: %4바이트)")
@@ -306,15 +326,19 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values)
                     }
                     bool ok = false;
                     const double d = s.toDouble(&ok);
-                    if (!ok)
+                    if (!ok || !std::isfinite(d))
                         throw DbError(QStringLiteral("'%1' 항목에는 숫자만 입력할 수 있습니다.\r\r입력한 값: %2")
                                           .arg(label(*f), v.toString()));
                     v = d;
                 }
                 bool ok = false;
                 const double d = v.toDouble(&ok);
-                if (!ok)
+                if (!ok || !std::isfinite(d))
                     throw DbError(QStringLiteral("'%1' 항목에는 숫자만 입력할 수 있습니다.").arg(label(*f)));
+                // Beyond this a double no longer holds every whole won.
+                if (std::fabs(d) > kMaxAmount)
+                    throw DbError(QStringLiteral("'%1' 항목의 값이 너무 큽니다.\r\r%2까지 입력할 수 있습니다.")
+                                      .arg(label(*f), QStringLiteral("999,999,999,999,999")));
                 if (f->type == FieldType::Integer) {
                     if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
                         throw DbError(QStringLiteral("'%1' 항목에는 정수만 입력할 수 있습니다.").arg(label(*f)));

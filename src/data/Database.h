@@ -62,7 +62,15 @@ public:
 
     // Throws DbError with a Korean message for an unknown field, an over-long
     // text or a value that is not a number in a numeric field.
-    static QVariantMap checkValues(const TableDef &table, const QVariantMap &values);
+    // A text with a character CP949 cannot hold is refused too, except when
+    // copying rows already stored (TextCheck::SizeOnly).
+    enum class TextCheck { CodePage, SizeOnly };
+    static QVariantMap checkValues(const TableDef &table, const QVariantMap &values,
+                                   TextCheck textCheck = TextCheck::CodePage);
+    // The name a message gives a field: its caption.
+    static QString fieldLabel(const FieldDef &f);
+    // "'<caption>' 항목에 쓸 수 없는 문자(…)가 있습니다. …"
+    static QString unencodableText(const QString &caption, const QString &character);
 
     // A Korean sentence saying what happened and what to do, then the
     // engine's own text.

@@ -22,6 +22,15 @@ QString RegisterQueries::supplierName(const QString &code)
         .toString();
 }
 
+bool RegisterQueries::supplierExists(const QString &code)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM \"Company\" WHERE %1")
+                    .arg(m_db.dialect().ciEquals(QStringLiteral("Code"))),
+                {code})
+        .toLongLong() > 0;
+}
+
 void RegisterQueries::openSuppliersByName(QueryModel &model)
 {
     const Dialect &d = m_db.dialect();

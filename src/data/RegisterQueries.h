@@ -23,6 +23,7 @@ public:
     // The trade name of the first supplier with this code (letter case
     // ignored); empty when there is none.
     QString supplierName(const QString &code);
+    bool supplierExists(const QString &code); // letter case ignored
     // Suppliers by trade name for the picker: columns "코드" and "상호".
     void openSuppliersByName(QueryModel &model);
 

@@ -97,7 +97,18 @@ void RowEditor::check() const
     const TableDef *t = FindTable(m_table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(m_table));
-    Database::checkValues(*t, m_values);
+    // As post() writes: a stored value left alone is not judged again, so
+    // nothing is refused that the user did not change.
+    Database::checkValues(*t, isInserting() ? m_values : changedValues());
+}
+
+QVariantMap RowEditor::changedValues() const
+{
+    QVariantMap changed;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        if (!m_stored.contains(it.key()) || !sameValue(it.value(), m_stored.value(it.key())))
+            changed.insert(it.key(), it.value());
+    return changed;
 }
 
 void RowEditor::post(Database &db)
@@ -111,10 +122,7 @@ void RowEditor::post(Database &db)
         m_stored = m_values;
         return;
     }
-    QVariantMap changed;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        if (!m_stored.contains(it.key()) || !sameValue(it.value(), m_stored.value(it.key())))
-            changed.insert(it.key(), it.value());
+    const QVariantMap changed = changedValues();
     if (changed.isEmpty())
         return;
     db.update(m_table, changed, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {m_key});

@@ -32,8 +32,9 @@ public:
     QVariantMap values() const { return m_values; }
     bool isModified() const;
 
-    // Throws DbError with the Korean message for an over-long text or a
-    // non-number in a numeric field; nothing is written.
+    // Throws DbError with the Korean message for an over-long text, a
+    // character CP949 lacks or a non-number in a numeric field; nothing is
+    // written. An edited row is checked in the fields that changed.
     void check() const;
     // Inserts or updates; throws DbError and leaves the buffer as it was.
     void post(Database &db);
@@ -43,6 +44,7 @@ public:
 
 private:
     QString fieldName(const QString &field) const;
+    QVariantMap changedValues() const; // edit state: what post() would write
 
     QString m_table;
     qint64 m_key = 0;

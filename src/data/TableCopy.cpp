@@ -365,12 +365,12 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
                 values.insert(values.cend(), t.fields.at(i).name, rowValues.at(i));
         QVariantMap checked;
         try {
-            checked = Database::checkValues(t, values);
+            checked = Database::checkValues(t, values, Database::TextCheck::SizeOnly);
         } catch (const DbError &e) {
             // Name the field that was refused.
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
                 try {
-                    Database::checkValues(t, {{it.key(), it.value()}});
+                    Database::checkValues(t, {{it.key(), it.value()}}, Database::TextCheck::SizeOnly);
                 } catch (const DbError &one) {
                     throw misfit(t, row, *t.field(it.key()), one.message());
                 }

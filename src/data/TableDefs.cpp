@@ -62,8 +62,8 @@ QList<TableDef> build()
                {idx("ICode", {asc("Code")}), idx("ISangho", {asc("Sangho")})});
     // Passwd holds an Argon2id hash string, which needs more than 20 bytes.
     t << table("Damdang", "Damdang.DB",
-               {autoinc("Num"), text("dName", 20, "성명"), text("Passwd", 128),
-                text("Level", 10, "권한"), text("BirthDay", 10), text("Em", 2),
+               {autoinc("Num"), text("dName", 20, "성명"), text("Passwd", 128, "비밀번호"),
+                text("Level", 10, "권한"), text("BirthDay", 10, "생일"), text("Em", 2, "양음"),
                 text("YBirthDay", 10, "금년생일"), text("Tel1", 15, "전화 1"), text("Tel2", 15, "전화 2"),
                 text("handphone", 15, "이동전화")});
     t << table("GaeJung", "GaeJung.DB",
@@ -72,15 +72,18 @@ QList<TableDef> build()
                {idx("iGaejungCode", {asc("GaejungCode")})});
     t << table("Gomast", "Gomast.DB",
                {autoinc("Num"), text("Gono", 10, "고객번호"), text("gName", 20, "고객성명"),
-                text("gLevel", 10, "등급"), text("BirthDay", 10), text("BEm", 2),
-                text("YbirthDay", 10, "금년생일"), text("MarryDay", 10), text("MEm", 2),
+                text("gLevel", 10, "등급"), text("BirthDay", 10, "생일"), text("BEm", 2, "양음"),
+                text("YbirthDay", 10, "금년생일"), text("MarryDay", 10, "기념일"), text("MEm", 2, "기념일 양음"),
                 text("YMarryDay", 10, "금년기념"), text("Sex", 2, "성별"), integer("Nai", "나이"),
-                text("Post1", 7, "자택우편"), text("Juso11", 40), text("Juso12", 40), text("Tel1", 15),
-                text("HandPhone", 13), text("Company", 30), text("Buseo", 30), text("Jikwi", 20),
-                text("Post2", 7), text("Juso21", 40), text("Juso22", 40), text("Tel2", 14),
-                text("Fax", 14), text("Chuimi", 40), integer("IssueCnt"), real("Incount"),
-                real("Outpay"), real("MiPay"), real("BonusJanPay"), text("FirstDate", 10),
-                text("LastDate", 10), text("Dmyn", 8), text("Dmto", 4), text("DamdangName", 20),
+                text("Post1", 7, "자택우편"), text("Juso11", 40, "자택주소 1"), text("Juso12", 40, "자택주소 2"),
+                text("Tel1", 15, "자택전화"), text("HandPhone", 13, "휴대폰"), text("Company", 30, "직장명"),
+                text("Buseo", 30, "부서"), text("Jikwi", 20, "직위"), text("Post2", 7, "직장우편"),
+                text("Juso21", 40, "직장주소 1"), text("Juso22", 40, "직장주소 2"), text("Tel2", 14, "직장전화"),
+                text("Fax", 14, "팩스"), text("Chuimi", 40, "취미"), integer("IssueCnt", "발급횟수"),
+                real("Incount", "방문횟수"), real("Outpay", "매출금액"), real("MiPay", "미수금액"),
+                real("BonusJanPay", "적립금액"), text("FirstDate", 10, "최초등록"),
+                text("LastDate", 10, "최종방문"), text("Dmyn", 8, "발송"), text("Dmto", 4, "발송처"),
+                text("DamdangName", 20, "담당자"),
                 text("Email", 50), memo("Memo")},
                {idx("iGono", {asc("Gono")}), idx("igName", {asc("gName")})});
     t << table("Pay", "Pay.DB",
@@ -122,7 +125,7 @@ QList<TableDef> build()
                 text("SangName", 40), real("Danga"), real("Su"), real("OutPay")},
                {idx("iGDate", {asc("GDate")})}); // stock movements are listed by period
     t << table("Sangpum", "Sangpum.DB",
-               {autoinc("Num"), text("ComCode", 4), text("SangCode", 10, "상품코드"),
+               {autoinc("Num"), text("ComCode", 4, "입고처"), text("SangCode", 10, "상품코드"),
                 text("BarCode", 20, "바코드"), text("SangName", 40, "상품명"), real("InPay", "입고단가"),
                 real("Danga", "판매단가"), real("DcRate", "할인율", kRate), integer("Jaego", "재고"),
                 integer("SafeJaego", "안전재고"), boolean("Prnstatus", "출력")},
@@ -133,16 +136,18 @@ QList<TableDef> build()
                 real("Point", "차감 적립금")},
                {idx("iSaunCode", {asc("SaunCode")})});
     t << table("Setup", "Setup.DB",
-               {autoinc("No"), text("Reader", 10), text("Port", 4), real("ReadStart"), real("ReadEnd"),
-                real("CashVIP"), real("CreditVIP"), real("CashGOLD"), real("CreditGOLD"),
-                real("CashSILVER"), real("CreditSILVER"), integer("EventChk"), text("BackupDate", 10),
-                text("BackupPath", 200), real("BackupChk"), text("Title", 64)},
+               {autoinc("No"), text("Reader", 10, "리더기 종류"), text("Port", 4, "리더기 포트"), real("ReadStart", "유효자리 시작"),
+                real("ReadEnd", "유효자리 끝"), real("CashVIP", "VIP 현금 적립율"), real("CreditVIP", "VIP 카드 적립율"),
+                real("CashGOLD", "골드 현금 적립율"), real("CreditGOLD", "골드 카드 적립율"),
+                real("CashSILVER", "실버 현금 적립율"), real("CreditSILVER", "실버 카드 적립율"),
+                integer("EventChk", "생일/기념일 알림"), text("BackupDate", 10, "백업일"),
+                text("BackupPath", 200, "백업경로"), real("BackupChk", "백업주기"), text("Title", 64, "내용")},
                {}, "No");
     t << table("Emoticon", "Emoticon.DB", {autoinc("Num"), integer("Gubun"), text("aText", 80)});
     t << table("User", "User.DB",
                {autoinc("No"), text("Sangho", 40, "상  호"), text("SaNo", 12, "등록번호"),
                 text("Uptae", 30, "업  태"), text("Jongmok", 30, "종  목"), text("Name", 10, "대  표"),
-                text("Post", 7, "주  소"), text("Juso1", 40), text("Juso2", 40), text("Juso", 26),
+                text("Post", 7, "주  소"), text("Juso1", 40, "주소 1"), text("Juso2", 40, "주소 2"), text("Juso", 26, "주소"),
                 text("Tel", 14, "전  화"), text("Fax", 14, "팩  스")},
                {}, "No");
     t << table("Zipcode", "Zipcode.db",

@@ -21,6 +21,8 @@ QString GiftRegister::nextCode()
 
 Outcome GiftRegister::save(RowEditor &gift)
 {
+    if (gift.text(QStringLiteral("SaunName")).trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("사은품명을 입력하세요."));
     return PostRow(m_db, gift, [&](Transaction &tx) {
         if (!gift.isInserting())
             return Outcome::done();

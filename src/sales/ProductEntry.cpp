@@ -4,6 +4,7 @@
 #include "common/TextUtil.h"
 #include "data/Database.h"
 #include "data/ProductQueries.h"
+#include "data/RegisterQueries.h"
 
 namespace {
 const QString kTable = QStringLiteral("Sangpum");
@@ -102,12 +103,54 @@ Outcome ProductEntry::generateBarcode()
     return Outcome::done();
 }
 
+Outcome ProductEntry::checkEntry() const
+{
+    try {
+        if (!RegisterQueries(m_db).supplierExists(m_row.text(QStringLiteral("ComCode")).trimmed()))
+            return Outcome::refused(QStringLiteral("입고처 코드 %1은(는) 등록되지 않은 입고처입니다.\r\r"
+                                                   "[선택]을 눌러 입고처를 고르세요.")
+                                        .arg(m_row.text(QStringLiteral("ComCode")).trimmed()));
+    } catch (const DbError &e) {
+        return Outcome::failed(e);
+    }
+    try {
+        // Numbers and sizes first, with the data door's messages.
+        m_row.check();
+    } catch (const DbError &e) {
+        return Outcome::failed(e);
+    }
+    const struct
+    {
+        const char *field;
+        const char *caption;
+        double low, high;
+    } ranges[] = {{"InPay", "입고 단가", 0, 999999999999.0},
+                  {"Danga", "판매 단가", 0, 999999999999.0},
+                  {"DcRate", "할인율", 0, 100},
+                  {"Jaego", "현재 재고", -999999999.0, 999999999.0},
+                  {"SafeJaego", "안전 재고", 0, 999999999.0}};
+    for (const auto &r : ranges) {
+        const QVariant v = m_row.value(QString::fromLatin1(r.field));
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            continue;
+        double d = 0;
+        if (!ParseNumber(v.toString(), &d))
+            continue; // refused by check() above
+        if (d < r.low || d > r.high)
+            return Outcome::refused(QStringLiteral("%1은(는) %2에서 %3 사이의 숫자로 입력하세요.")
+                                        .arg(QString::fromUtf8(r.caption), FormatMoney(r.low), FormatMoney(r.high)));
+    }
+    return Outcome::done();
+}
+
 Outcome ProductEntry::save()
 {
     const QString supplier = m_row.text(QStringLiteral("ComCode"));
     const QString barcode = m_row.text(QStringLiteral("BarCode"));
     if (supplier.trimmed().isEmpty() || barcode.trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("입고처 나 바코드가 입력되지 않았습니다."));
+    if (const Outcome o = checkEntry(); !o.ok())
+        return o;
     QString code = m_pendingCode;
     const Outcome o = PostRow(m_db, m_row, [&](Transaction &tx) {
         // An edited product keeps its code; one stored without gets one.

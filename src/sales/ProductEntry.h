@@ -44,6 +44,10 @@ public:
     // another counter saved meanwhile is refused (generate again), so no
     // two products share a serial.
     Outcome save();
+    // Before any write: the supplier exists and every
+    // number is a number in its range (prices and safety stock not below 0,
+    // the discount rate 0 to 100).
+    Outcome checkEntry() const;
 
     static QStringList fields();
 

@@ -133,6 +133,11 @@ void StaffEntry::setCalendar(const QString &em)
 
 Outcome StaffEntry::save(const QString &password, const QString &confirm)
 {
+    // A nameless row would show up blank in the login list.
+    if (m_row.text(QStringLiteral("dName")).trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("담당성명을 입력하세요."));
+    if (m_row.text(QStringLiteral("Level")).trimmed().isEmpty() && (m_row.isInserting() || levelEditable()))
+        return Outcome::refused(QStringLiteral("권한을 선택하세요."));
     const StaffRegister::PasswordChange change = StaffRegister::checkPasswords(password, confirm);
     if (change == StaffRegister::PasswordChange::Mismatch)
         return Outcome::refused(StaffRegister::mismatchMessage());

@@ -20,6 +20,8 @@ QString SupplierRegister::nextCode()
 
 Outcome SupplierRegister::save(RowEditor &supplier)
 {
+    if (supplier.text(QStringLiteral("Sangho")).trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("상호를 입력하세요."));
     return PostRow(m_db, supplier, [&](Transaction &tx) {
         if (!supplier.isInserting())
             return Outcome::done();

@@ -10,7 +10,8 @@ ListWindow::Shape TFrmCompany::makeShape()
     s.caption = QStringLiteral("입고처 등록");
     for (const char *f : {"Code", "Sangho", "SaNo", "Uptae", "Jongmok", "CeoName", "Post", "Juso1", "Juso2",
                           "Damdang", "Tel", "Fax", "Hp", "Bank", "OnlineNo", "OnlineName"})
-        s.columns << GridColumn{QString::fromLatin1(f)};
+        // The trade name keeps the spare width.
+        s.columns << GridColumn{QString::fromLatin1(f), QString(), QString(), qstrcmp(f, "Sangho") == 0 ? -1 : 0};
     s.orderIndex = QStringLiteral("ICode");
     s.deleteQuestion = QStringLiteral("선택된 거래처의 모든 정보가 삭제됩니다.\r\r거래처를 삭제할까요?");
     s.sharedView = &TDm::DbCompany;

@@ -2,6 +2,8 @@
 #include "ReportOutcome.h"
 #include "SupplierRegister.h"
 #include "data/Dm.h"
+#include "data/TableDefs.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QFormLayout>
@@ -27,6 +29,8 @@ TFrmCompanyInput::TFrmCompanyInput(qint64 num, const QString &newCode, QWidget *
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("edt") + field);
         e->setText(m_row.text(field));
+        if (const FieldDef *f = FindTable(QStringLiteral("Company"))->field(field); f && f->isText())
+            LimitBytes(e, f->size, Database::fieldLabel(*f));
         e->setMinimumWidth(fontMetrics().averageCharWidth() * chars + 12);
         m_edits.insert(field, e);
         return e;

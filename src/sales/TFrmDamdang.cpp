@@ -20,7 +20,7 @@ ListWindow::Shape TFrmDamdang::makeShape()
     Shape s;
     s.table = QStringLiteral("Damdang");
     s.caption = QStringLiteral("담당자 관리");
-    s.columns = {{QStringLiteral("dName")}, {QStringLiteral("Level")}, {QStringLiteral("YBirthDay")},
+    s.columns = {{QStringLiteral("dName"), QString(), QString(), -1}, {QStringLiteral("Level")}, {QStringLiteral("YBirthDay")},
                  {QStringLiteral("Tel1")},  {QStringLiteral("Tel2")},  {QStringLiteral("handphone")}};
     s.deleteQuestion = StaffRegister::deleteQuestion();
     s.sharedView = &TDm::DbDamdang;

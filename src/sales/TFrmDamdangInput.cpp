@@ -1,6 +1,9 @@
 #include "TFrmDamdangInput.h"
 #include "ReportOutcome.h"
+#include "data/Database.h"
+#include "data/TableDefs.h"
 #include "users/Session.h"
+#include "widgets/LimitBytes.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,8 +20,11 @@ TFrmDamdangInput::TFrmDamdangInput(StaffEntry entry, QWidget *parent)
     auto edit = [&](const char *name, const QString &field, int chars) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        if (!field.isEmpty())
+        if (!field.isEmpty()) {
             e->setText(m_entry.value(field).toString());
+            if (const FieldDef *f = FindTable(QStringLiteral("Damdang"))->field(field); f && f->isText())
+                LimitBytes(e, f->size, Database::fieldLabel(*f));
+        }
         e->setFixedWidth(cw * chars + 12);
         return e;
     };

@@ -22,7 +22,6 @@ ListWindow::Shape TFrmSangpum::makeShape()
                  {QStringLiteral("SafeJaego"), QStringLiteral("안전재고"), QStringLiteral(",0;-,0")},
                  {QStringLiteral("Prnstatus"), QStringLiteral("출력")}};
     s.commands = CmdAdd | CmdEdit | CmdDelete | CmdSearch | CmdClose;
-    s.keys = KeyInsert | KeyDelete | KeyEnter | KeyEsc | KeySpace;
     s.deleteQuestion = QStringLiteral("선택된 상품이 삭제됩니다.\r\r상품을 삭제할까요?");
     s.sharedView = &TDm::DbSangpum;
     s.size = QSize(860, 520);

@@ -3,6 +3,8 @@
 #include "TFrmSelectCom.h"
 #include "data/Dm.h"
 #include "data/RegisterQueries.h"
+#include "data/TableDefs.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/MoneyEdit.h"
 #include "widgets/Prompt.h"
 
@@ -49,6 +51,13 @@ TFrmSangpumInput::TFrmSangpumInput(ProductEntry entry, QWidget *parent)
     m_prnstatus->addItems({QStringLiteral("False"), QStringLiteral("True")});
     for (QPushButton *b : {m_select, m_autoCreate})
         b->setAutoDefault(false);
+    m_jaego->setWholeNumbers(true); // counts: stored as shown
+    m_safeJaego->setWholeNumbers(true);
+    if (const TableDef *t = FindTable(QStringLiteral("Sangpum"))) {
+        for (const auto &[edit, field] : {std::pair{m_comCode, "ComCode"}, std::pair{m_sangName, "SangName"}})
+            if (const FieldDef *f = t->field(QString::fromLatin1(field)))
+                LimitBytes(edit, f->size, Database::fieldLabel(*f));
+    }
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

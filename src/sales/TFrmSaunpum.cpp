@@ -12,7 +12,6 @@ ListWindow::Shape TFrmSaunpum::makeShape()
                  {QStringLiteral("SaunName"), QString(), QString(), -1},
                  {QStringLiteral("Point"), QString(), QStringLiteral(",0;-,0"), 14}};
     s.orderIndex = QStringLiteral("iSaunCode");
-    s.keys = KeyEnter | KeyEsc | KeyInsert | KeyDelete;
     s.deleteQuestion = QStringLiteral("선택된 사은품이 삭제됩니다.\r\r사은품을 삭제할까요?");
     s.sharedView = &TDm::DbSaunpum;
     s.size = QSize(520, 420);

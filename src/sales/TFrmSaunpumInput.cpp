@@ -3,6 +3,8 @@
 #include "GiftRegister.h"
 #include "data/Dm.h"
 #include "widgets/MoneyEdit.h"
+#include "data/TableDefs.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/Prompt.h"
 
 #include <QFormLayout>
@@ -29,6 +31,8 @@ TFrmSaunpumInput::TFrmSaunpumInput(qint64 num, const QString &newCode, QWidget *
     m_name = new QLineEdit(m_row.text(QStringLiteral("SaunName")), this);
     m_name->setObjectName(QStringLiteral("edtSaunName"));
     m_name->setMinimumWidth(cw * 32 + 12);
+    if (const FieldDef *f = FindTable(QStringLiteral("Saunpum"))->field(QStringLiteral("SaunName")))
+        LimitBytes(m_name, f->size, Database::fieldLabel(*f));
     m_point = new MoneyEdit(this);
     m_point->setObjectName(QStringLiteral("edtPoint"));
     m_point->setValue(m_row.value(QStringLiteral("Point")));

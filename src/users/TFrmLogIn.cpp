@@ -65,6 +65,9 @@ TFrmLogIn::TFrmLogIn(QWidget *parent)
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 1);
 
+    // The combo box holds the focus and hands keys to its line edit
+    // directly, past any filter there: watch both.
+    edtUser->installEventFilter(this);
     edtUser->lineEdit()->installEventFilter(this);
     edtPasswd->installEventFilter(this);
     connect(btnLogin, &QPushButton::clicked, this, &TFrmLogIn::btnLoginClick);
@@ -99,7 +102,7 @@ bool TFrmLogIn::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (o == edtUser->lineEdit()) {
+            if (o == edtUser || o == edtUser->lineEdit()) {
                 edtPasswd->setFocus();
                 return true;
             }

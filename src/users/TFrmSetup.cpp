@@ -75,7 +75,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("edt") + field);
         if (t->field(field)->isText())
-            LimitBytes(e, t->field(field)->size);
+            LimitBytes(e, t->field(field)->size, Database::fieldLabel(*t->field(field)));
         else
             e->setAlignment(Qt::AlignRight);
         if (width > 0)

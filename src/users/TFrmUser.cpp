@@ -21,7 +21,7 @@ TFrmUser::TFrmUser(QWidget *parent)
     auto add = [&](const QString &field, int row, int col, int span, const QString &caption) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("edt") + field);
-        LimitBytes(e, t->field(field)->size);
+        LimitBytes(e, t->field(field)->size, Database::fieldLabel(*t->field(field)));
         m_edits.insert(field, e);
         if (!caption.isNull())
             grid->addWidget(new QLabel(caption, this), row, 0);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSqlRecord>
 
 // Captions and formats of the column list over the source's own.
@@ -76,6 +77,25 @@ DataGrid::DataGrid(QWidget *parent)
         if (i.isValid())
             emit rowActivated(i.row());
     });
+    // Only a width the user dragged is kept; every other one follows the rows.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int width) {
+        if (m_fitting || m_resetting || !m_source || width <= 0 || isColumnHidden(logical))
+            return;
+        QHeaderView *h = horizontalHeader();
+        if (logical == m_spareColumn) {
+            // Dragged by the user: kept, and the floor of the spare width.
+            m_spareBase = width;
+            return;
+        }
+        if (h->stretchLastSection()) {
+            int last = h->count() - 1;
+            while (last >= 0 && h->isSectionHidden(h->logicalIndex(last)))
+                --last;
+            if (last >= 0 && h->logicalIndex(last) == logical)
+                return; // follows the window's width
+        }
+        m_widths.insert(m_source->record().fieldName(logical).toLower(), width);
+    });
 }
 
 void DataGrid::setSource(QueryModel *model, const QList<GridColumn> &columns)
@@ -88,8 +108,12 @@ void DataGrid::setSource(QueryModel *model, const QList<GridColumn> &columns)
     m_proxy->setSourceModel(model);
     setModel(m_proxy);
     // A new query resets the header, and with it the hidden and moved columns.
-    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::keepWidths, Qt::UniqueConnection);
+    // The header rebuilds its sections on a new query: those sizes are not the user's.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::markResetting, Qt::UniqueConnection);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns, Qt::UniqueConnection);
+    // Rows arriving in a list opened empty (or fetched on scrolling) get
+    // columns wide enough for them, not the header's width.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitColumns, Qt::UniqueConnection);
     m_widths.clear();
     applyColumns();
 }
@@ -99,10 +123,17 @@ int DataGrid::sourceColumn(const QString &field) const
     return m_source ? m_source->record().indexOf(field) : -1;
 }
 
+void DataGrid::markResetting()
+{
+    m_resetting = true;
+}
+
 void DataGrid::applyColumns()
 {
+    m_resetting = false;
     if (!m_source)
         return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true); // showing a column sizes it too
     QHeaderView *h = horizontalHeader();
     const int n = m_source->columnCount();
     if (m_columns.isEmpty()) {
@@ -123,16 +154,6 @@ void DataGrid::applyColumns()
     fitColumns();
 }
 
-void DataGrid::keepWidths()
-{
-    if (!m_source)
-        return;
-    const QSqlRecord r = m_source->record();
-    for (int c = 0; c < r.count(); ++c)
-        if (!isColumnHidden(c) && columnWidth(c) > 0)
-            m_widths.insert(r.fieldName(c).toLower(), columnWidth(c));
-}
-
 void DataGrid::fitColumns()
 {
     if (!m_source)
@@ -140,7 +161,8 @@ void DataGrid::fitColumns()
     const int charWidth = fontMetrics().averageCharWidth();
     const int n = m_source->columnCount();
     QHeaderView *h = horizontalHeader();
-    bool stretched = false;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    m_spareColumn = -1;
     for (int c = 0; c < n; ++c) {
         h->setSectionResizeMode(c, QHeaderView::Interactive);
         if (isColumnHidden(c))
@@ -151,18 +173,39 @@ void DataGrid::fitColumns()
                 continue;
             if (col.width > 0 && width == 0)
                 width = col.width * charWidth + 12;
-            if (col.width < 0) {
-                h->setSectionResizeMode(c, QHeaderView::Stretch);
-                stretched = true;
-            }
+            if (col.width < 0)
+                m_spareColumn = c;
         }
         if (width == 0) {
             resizeColumnToContents(c);
             width = qBound(6 * charWidth, columnWidth(c) + 8, 40 * charWidth);
         }
+        if (c == m_spareColumn)
+            m_spareBase = width;
         setColumnWidth(c, width);
     }
-    h->setStretchLastSection(!stretched);
+    h->setStretchLastSection(m_spareColumn < 0);
+    giveSpareWidth();
+}
+
+void DataGrid::giveSpareWidth()
+{
+    // The name column is at least as wide as its contents and takes what
+    // the window has left over; when the columns overflow, the grid scrolls.
+    if (!m_source || m_spareColumn < 0 || isColumnHidden(m_spareColumn))
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    int others = 0;
+    for (int c = 0; c < m_source->columnCount(); ++c)
+        if (c != m_spareColumn && !isColumnHidden(c))
+            others += columnWidth(c);
+    setColumnWidth(m_spareColumn, qMax(m_spareBase, viewport()->width() - others));
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    giveSpareWidth();
 }
 
 bool DataGrid::isEmpty() const

@@ -19,7 +19,7 @@ struct GridColumn
     QString field;
     QString caption; // empty: the model's caption (QueryModel takes it from the table definitions)
     QString format;  // empty: the model's display text
-    int width = 0;   // in average character widths; 0: fitted to the contents; -1: takes the spare width
+    int width = 0;   // in average character widths; 0: fitted to the contents; -1: fitted, plus the spare width
 };
 
 // A read-only grid over a QueryModel, one whole
@@ -54,8 +54,8 @@ public:
     // fetches rows as needed. Returns the row, or -1 and stays put.
     int locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
-    // Widths from the column list, or from the loaded contents. A new query
-    // keeps the widths the columns had (the user may have dragged them).
+    // Widths from the column list, or from the loaded contents; fitted again
+    // when rows arrive. A width the user dragged is kept over a new query.
     void fitColumns();
 
 signals:
@@ -66,14 +66,20 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyColumns();
-    void keepWidths();
+    void markResetting();
+    void giveSpareWidth();
     int sourceColumn(const QString &field) const;
 
     QueryModel *m_source = nullptr;
     GridColumnsProxy *m_proxy = nullptr;
     QList<GridColumn> m_columns;
-    QHash<QString, int> m_widths; // by field, kept over a new query
+    QHash<QString, int> m_widths; // dragged by the user, by field
+    bool m_fitting = false;
+    bool m_resetting = false; // between a new query's start and its columns applied
+    int m_spareColumn = -1; // the column given width -1
+    int m_spareBase = 0;    // its width from the contents
 };

@@ -50,13 +50,22 @@ QList<QWidget *> FieldMoves::chainOf(QWidget *w, int *pos) const
     return {};
 }
 
+bool FieldMoves::canEnter(const QWidget *w)
+{
+    // A read-only box is skipped: typing on into it would lose the keys and
+    // put the next values one field off.
+    if (const auto *e = qobject_cast<const QLineEdit *>(w); e && e->isReadOnly())
+        return false;
+    return w->isEnabled() && !w->isHidden() && w->focusPolicy() != Qt::NoFocus;
+}
+
 void FieldMoves::next(QWidget *from)
 {
     int pos = -1;
     const QList<QWidget *> chain = chainOf(from, &pos);
     for (int i = pos + 1; i >= 1 && i < chain.size(); ++i) {
         QWidget *w = chain.at(i);
-        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+        if (canEnter(w)) {
             w->setFocus(Qt::TabFocusReason);
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->selectAll();
@@ -73,7 +82,7 @@ void FieldMoves::previous(QWidget *from)
     const QList<QWidget *> chain = chainOf(from, &pos);
     for (int i = pos - 1; i >= 0; --i) {
         QWidget *w = chain.at(i);
-        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+        if (canEnter(w)) {
             w->setFocus(Qt::BacktabFocusReason);
             return;
         }

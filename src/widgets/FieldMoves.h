@@ -21,6 +21,9 @@ public:
     void watch(QWidget *w); // F9 only (lists keep their keys)
 
     bool eventFilter(QObject *o, QEvent *e) override;
+    // Enter and the arrows stop only in fields that take input: enabled,
+    // shown, focusable and not read-only.
+    static bool canEnter(const QWidget *w);
     void next(QWidget *from);
     void previous(QWidget *from);
 

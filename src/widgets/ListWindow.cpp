@@ -1,4 +1,5 @@
 #include "ListWindow.h"
+#include "FieldMoves.h"
 #include "Prompt.h"
 #include "data/QueryModel.h"
 #include "data/RowEditor.h"
@@ -57,6 +58,10 @@ ListWindow::ListWindow(const Shape &shape, QWidget *parent)
     m_grid->setSource(m_model, shape.columns);
     m_grid->setCurrentRow(0);
     connect(m_grid, &DataGrid::keyPressed, this, &ListWindow::onGridKey);
+    connect(m_grid, &DataGrid::rowActivated, this, [this] {
+        if (m_shape.commands & CmdEdit)
+            editRow();
+    });
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
@@ -196,26 +201,26 @@ void ListWindow::onGridKey(QKeyEvent *e)
     const GridKeys k = m_shape.keys;
     switch (e->key()) {
     case Qt::Key_Insert:
-        if (k & KeyInsert) {
+        if ((k & KeyInsert) && (m_shape.commands & CmdAdd)) {
             e->accept();
             addRow();
         }
         break;
     case Qt::Key_Delete:
-        if (k & KeyDelete) {
+        if ((k & KeyDelete) && (m_shape.commands & CmdDelete)) {
             e->accept();
             deleteRow();
         }
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (k & KeyEnter) {
+        if ((k & KeyEnter) && (m_shape.commands & CmdEdit)) {
             e->accept();
             editRow();
         }
         break;
     case Qt::Key_Space:
-        if (k & KeySpace) {
+        if ((k & KeySpace) && (m_shape.commands & CmdSearch)) {
             e->accept();
             searchRows();
         }
@@ -311,7 +316,7 @@ bool EntryDialog::moveFrom(QWidget *field, int step)
             continue;
         for (int i = at + step; i >= 0 && i < chain.size(); i += step) {
             QWidget *w = chain[i];
-            if (w->isEnabled() && !w->isHidden()) {
+            if (FieldMoves::canEnter(w)) {
                 focusField(w);
                 return true;
             }

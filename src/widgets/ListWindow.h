@@ -34,7 +34,9 @@ public:
     enum Command { CmdAdd = 0x1, CmdEdit = 0x2, CmdDelete = 0x4, CmdSearch = 0x8, CmdClose = 0x10 };
     Q_DECLARE_FLAGS(Commands, Command)
     // Keys the grid answers: Insert adds, Delete deletes, Enter edits, Esc
-    // closes, Space searches. Esc closes the window only when listed.
+    // closes, Space searches, each only where the toolbar has the command
+    // (Esc: closing). Esc closes the window only when listed. A double-click
+    // on a row edits it like Enter.
     enum GridKey { KeyInsert = 0x1, KeyDelete = 0x2, KeyEnter = 0x4, KeyEsc = 0x8, KeySpace = 0x10 };
     Q_DECLARE_FLAGS(GridKeys, GridKey)
 
@@ -45,7 +47,8 @@ public:
         QList<GridColumn> columns; // shown fields in order; empty: all
         QString orderIndex;        // named index of the first order; empty: the primary key
         Commands commands = Commands(CmdAdd | CmdEdit | CmdDelete | CmdClose);
-        GridKeys keys;             // none by default
+        // Every register answers the same keys by default.
+        GridKeys keys = GridKeys(KeyInsert | KeyDelete | KeyEnter | KeyEsc | KeySpace);
         QString deleteQuestion;    // Yes/No question before a delete ("\r" line breaks)
         QueryModel *TDm::*sharedView = nullptr; // e.g. &TDm::DbSangpum
         QSize size = QSize(760, 480);

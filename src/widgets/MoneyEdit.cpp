@@ -10,6 +10,12 @@ MoneyEdit::MoneyEdit(QWidget *parent, const QString &format)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
+void MoneyEdit::setWholeNumbers(bool whole)
+{
+    m_whole = whole;
+    setValue(value());
+}
+
 void MoneyEdit::setFormat(const QString &format)
 {
     m_format = format;
@@ -45,13 +51,15 @@ void MoneyEdit::setValue(const QVariant &v)
     }
     bool ok = false;
     d = v.toDouble(&ok);
-    if (!ok && !ParseNumber(v.toString(), &d)) {
+    if ((!ok && !ParseNumber(v.toString(), &d)) || !std::isfinite(d)) {
         // Not a number: keep the text so value() hands it on for the check.
         m_value = QVariant();
         m_shown.clear();
         setText(v.toString());
         return;
     }
+    if (m_whole)
+        d = std::round(d);
     m_value = d;
     display(hasFocus() ? plain(d) : FormatNumber(d, m_format));
 }
@@ -64,8 +72,9 @@ QVariant MoneyEdit::value() const
     if (t.trimmed().isEmpty())
         return QVariant();
     double d = 0;
-    if (ParseNumber(t, &d))
-        return d;
+    // "inf", "nan" and the like are handed on as text, to be refused.
+    if (ParseNumber(t, &d) && std::isfinite(d))
+        return m_whole ? std::round(d) : d;
     return t;
 }
 

@@ -8,7 +8,7 @@
 // The exact value is kept: a rate of 12.25 shown as "12.3" is still 12.25.
 //
 // value() is what a row stores: a double, a null QVariant for an empty box,
-// or the text as typed when it is not a number, so that the database layer's
+// or the text as typed when it is not a finite number, so that the database layer's
 // check refuses it with its Korean message naming the field.
 class MoneyEdit : public QLineEdit
 {
@@ -18,6 +18,10 @@ public:
 
     void setFormat(const QString &format);
     QString format() const { return m_format; }
+
+    // Counts: a typed 1.5 becomes 2, shown and stored alike, so what is
+    // saved is what the box shows.
+    void setWholeNumbers(bool whole);
 
     void setValue(const QVariant &value); // a number, numeric text or null
     QVariant value() const;
@@ -34,4 +38,5 @@ private:
     QString m_format;
     QVariant m_value; // null or double
     QString m_shown;  // the text last put in the box for m_value
+    bool m_whole = false;
 };

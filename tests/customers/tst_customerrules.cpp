@@ -142,7 +142,9 @@ void TstCustomerRules::postNewCustomer_data()
     QTest::addColumn<QString>("expected"); // the number stored; "-" when refused
     QTest::newRow("number still free") << QStringList() << true << "새손님" << "00003";
     QTest::newRow("taken meanwhile: the next one") << QStringList{"00003"} << true << "새손님" << "00004";
-    QTest::newRow("a card number is kept") << QStringList{"00003"} << false << "새손님" << "00003";
+    QTest::newRow("a card number is kept") << QStringList() << false << "새손님" << "00003";
+    // Never two customers with one number.
+    QTest::newRow("a card number taken meanwhile: refused") << QStringList{"00003"} << false << "새손님" << "-";
     QTest::newRow("refused value writes nothing") << QStringList{"00003"} << true << QString(30, QChar(u'가')) << "-";
 }
 
@@ -267,7 +269,9 @@ void TstCustomerRules::renumberRefusesTakenOrEmptyNumber_data()
     QTest::addColumn<QString>("newGono");
     QTest::addColumn<int>("result");
     QTest::newRow("taken") << "00008" << int(CustomerService::Renumber::Exists);
-    QTest::newRow("taken, other letter case") << "a01" << int(CustomerService::Renumber::Exists);
+    // Numbering reads on from the highest number: letters would stop it.
+    QTest::newRow("letters (taken in another case)") << "a01" << int(CustomerService::Renumber::NotDigits);
+    QTest::newRow("letters and a dash") << "A-01" << int(CustomerService::Renumber::NotDigits);
     QTest::newRow("its own number") << "00007" << int(CustomerService::Renumber::Exists);
     QTest::newRow("empty") << "  " << int(CustomerService::Renumber::Empty);
 }

@@ -11,6 +11,7 @@
 #include "customers/ZipcodeLookup.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,6 +69,14 @@ private slots:
     void addressLookup();
     void addressLookupNothingFound();
     void addressLookupCancelled();
+    void birthdayNeverBlankedByAccident_data();
+    void birthdayNeverBlankedByAccident();
+    void correctedBirthdaySavesItsYearlyDate();
+    void renumberThenCancelKeepsOnlyTheNumber();
+    void renumberOfNewCustomerWritesNothing();
+    void requiredNameAndCodePage_data();
+    void requiredNameAndCodePage();
+    void fieldsStopAtTheirByteSize();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -104,10 +113,12 @@ void TstEntryDialog::opensOnFirstTabWithDates()
     QCOMPARE(d.edGono->text(), QStringLiteral("00001"));
     QVERIFY(d.edGono->isReadOnly());
     QCOMPARE(d.edPost1->toolTip(), QStringLiteral("<- 읍면동을 입력한후 엔터하세요"));
-    // Fields kept out of the Tab order.
-    for (QWidget *w : {static_cast<QWidget *>(d.edYbirthDay), static_cast<QWidget *>(d.edYMarryDay),
-                       static_cast<QWidget *>(d.edJuso11), static_cast<QWidget *>(d.edJuso21)})
+    // Fields kept out of the Tab order: the computed ones. The first address
+    // lines are typed in too, so they stay in it.
+    for (QWidget *w : {static_cast<QWidget *>(d.edYbirthDay), static_cast<QWidget *>(d.edYMarryDay)})
         QVERIFY(!(w->focusPolicy() & Qt::TabFocus));
+    for (QWidget *w : {static_cast<QWidget *>(d.edJuso11), static_cast<QWidget *>(d.edJuso21)})
+        QVERIFY(w->focusPolicy() & Qt::TabFocus);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.edName);
@@ -132,7 +143,7 @@ void TstEntryDialog::enterAndArrowsMove()
     QCOMPARE(d.cbBEm->currentText(), QStringLiteral("양"));
     QTest::keyClick(d.cbBEm, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), d.edNai);
-    // Enter skips the this-year fields and the district line of the address.
+    // Enter skips the this-year fields.
     d.edMarryDay->setFocus();
     QTest::keyClick(d.edMarryDay, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), d.cbMEm);
@@ -142,7 +153,7 @@ void TstEntryDialog::enterAndArrowsMove()
     d.edPost1->setFocus();
     d.edPost1->setText(QStringLiteral("135-080"));
     QTest::keyClick(d.edPost1, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), d.edJuso12);
+    QCOMPARE(QApplication::focusWidget(), d.edJuso11);
     QVERIFY(m_env->prompt()->shown.isEmpty());
     // The last field of a page goes to "확인".
     d.cbDmyn->setFocus();
@@ -182,19 +193,19 @@ void TstEntryDialog::fieldOrderOnEachPage_data()
     QTest::newRow("personal, Enter")
         << 0 << int(Qt::Key_Return)
         << QStringList{"cbgLevel",   "edgName", "edTel1", "edHandPhone", "edBirthDay", "cbBEm",    "edNai",
-                       "edMarryDay", "cbMEm",   "cbSex",  "edPost1",     "edJuso12",   "edEmail",  "edChuimi",
+                       "edMarryDay", "cbMEm",   "cbSex",  "edPost1",     "edJuso11",   "edJuso12", "edEmail", "edChuimi",
                        "cbDmto",     "cbDmyn",  "btnOk"};
     QTest::newRow("work, Enter") << 1 << int(Qt::Key_Return)
                                  << QStringList{"edCompany", "edBuseo", "edJikwi", "edTel2", "edFax",
-                                                "edPost2",   "edJuso22", "btnOk"};
+                                                "edPost2",   "edJuso21", "edJuso22", "btnOk"};
     QTest::newRow("account, Enter") << 2 << int(Qt::Key_Enter)
                                     << QStringList{"edOutpay",    "edMiPay",    "edBonusJanPay",  "edIncount", "edFirstDate",
                                                    "edLastDate", "cbDamdangName", "edIssueCnt", "btnOk"};
     QTest::newRow("work, Down") << 1 << int(Qt::Key_Down)
                                 << QStringList{"edCompany", "edBuseo", "edJikwi", "edTel2", "edFax",
-                                               "edPost2",   "edJuso22", "btnOk"};
+                                               "edPost2",   "edJuso21", "edJuso22", "btnOk"};
     QTest::newRow("work, Up") << 1 << int(Qt::Key_Up)
-                              << QStringList{"edJuso22", "edPost2", "edFax", "edTel2", "edJikwi", "edBuseo", "edCompany",
+                              << QStringList{"edJuso22", "edJuso21", "edPost2", "edFax", "edTel2", "edJikwi", "edBuseo", "edCompany",
                                              "edCompany"};
     // The money boxes' own focus handling leaves the arrows working; the
     // staff list keeps its arrows.
@@ -282,7 +293,7 @@ void TstEntryDialog::refusedSaveKeepsDialogOpen_data()
     QTest::newRow("half-typed last visit") << "edLastDate" << "2005-05" << "2005-05-09" << "최종방문" << 2;
     QTest::newRow("impossible birthday") << "edBirthDay" << "1980-02-30" << "1980-02-28" << "생일" << 0;
     QTest::newRow("money not a number") << "edMiPay" << "12a" << "1,200" << "숫자만" << -1;
-    // Fits the box by characters, not the field by bytes.
+    // Put in by the program (a stored value): shown whole, refused at save.
     QTest::newRow("company name too long") << "edCompany" << QString(16, QChar(0xAC00)) << "새회사" << "너무 깁니다" << -1;
 }
 
@@ -429,9 +440,10 @@ void TstEntryDialog::birthdayKindComputesThisYear()
     d.cbBEm->setCurrentIndex(d.cbBEm->findText(kind));
     QCOMPARE(d.edYbirthDay->text(), yBirth);
     QCOMPARE(d.edNai->text(), nai);
-    // A later change of the date alone does not recompute.
+    // A later change of the date alone recomputes too.
     d.edBirthDay->setDateText(QStringLiteral("1990-01-01"));
-    QCOMPARE(d.edYbirthDay->text(), yBirth);
+    QCOMPARE(d.edYbirthDay->text(), CustomerService::thisYearDate(QStringLiteral("1990-01-01"), d.cbBEm->currentText()).value());
+    QCOMPARE(d.edNai->text(), QStringLiteral("16"));
 }
 
 void TstEntryDialog::anniversaryKindComputesThisYear()
@@ -549,6 +561,205 @@ void TstEntryDialog::addressLookupCancelled()
     QTest::keyClick(d.edPost1, Qt::Key_Return);
     QCOMPARE(d.edPost1->text(), QStringLiteral("역삼"));
     QCOMPARE(d.edJuso11->text(), QString());
+}
+
+// Keys on a stored birthday: only a deliberate clear empties it, and then
+// this year's birthday and the age go with it.
+void TstEntryDialog::birthdayNeverBlankedByAccident_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("birth"); // as saved by F9
+    QTest::addColumn<QString>("yBirth");
+    QTest::addColumn<QString>("nai");
+    QTest::newRow("Ctrl+A, a letter") << "letter" << "1980-05-05" << "2005-05-05" << "26";
+    QTest::newRow("Ctrl+A, Hangul composed") << "hangul" << "1980-05-05" << "2005-05-05" << "26";
+    QTest::newRow("Ctrl+A, Space") << "space" << "1980-05-05" << "2005-05-05" << "26";
+    QTest::newRow("Ctrl+A, Delete clears") << "delete" << "" << "" << "";
+    QTest::newRow("Ctrl+A, Backspace clears") << "backspace" << "" << "" << "";
+}
+
+void TstEntryDialog::birthdayNeverBlankedByAccident()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, birth);
+    QFETCH(QString, yBirth);
+    QFETCH(QString, nai);
+    m_rec.setValue(QStringLiteral("BirthDay"), QStringLiteral("1980-05-05"));
+    m_rec.setValue(QStringLiteral("BEm"), QStringLiteral("양"));
+    m_rec.setValue(QStringLiteral("YbirthDay"), QStringLiteral("2005-05-05"));
+    m_rec.setValue(QStringLiteral("Nai"), 26);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edBirthDay->setFocus();
+    QTest::keyClick(d.edBirthDay, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(d.edBirthDay->selectedText(), QStringLiteral("1980-05-05"));
+    bool cleared = false;
+    connect(d.edBirthDay, &DateField::cleared, &d, [&] { cleared = true; });
+    if (action == "letter") {
+        QTest::keyClick(d.edBirthDay, Qt::Key_X);
+    } else if (action == "hangul") {
+        QInputMethodEvent e;
+        e.setCommitString(QStringLiteral("가"));
+        QApplication::sendEvent(d.edBirthDay, &e);
+    } else if (action == "space") {
+        QTest::keyClick(d.edBirthDay, Qt::Key_Space);
+    } else {
+        QTest::keyClick(d.edBirthDay, action == "delete" ? Qt::Key_Delete : Qt::Key_Backspace);
+    }
+    QCOMPARE(cleared, birth.isEmpty());
+    QCOMPARE(d.birthdayText(), birth);
+    QCOMPARE(d.edYbirthDay->text(), yBirth);
+    QCOMPARE(d.edNai->text(), nai);
+    QTest::keyClick(d.edBirthDay, Qt::Key_F9);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(m_rec.text(QStringLiteral("BirthDay")), birth);
+    QCOMPARE(m_rec.text(QStringLiteral("YbirthDay")), yBirth);
+    QCOMPARE(m_rec.value(QStringLiteral("Nai")).toString(), nai.isEmpty() ? QString() : nai);
+    QVERIFY(m_env->prompt()->shown.isEmpty());
+}
+
+// A half-typed date is refused naming the field; corrected, the save
+// carries the yearly date and age worked out from it.
+void TstEntryDialog::correctedBirthdaySavesItsYearlyDate()
+{
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edBirthDay->setFocus();
+    d.edBirthDay->home(false);
+    QTest::keyClicks(d.edBirthDay, QStringLiteral("19801"));
+    QTest::keyClick(d.edBirthDay, Qt::Key_F9);
+    QVERIFY(d.isVisible());
+    QCOMPARE(m_env->prompt()->lastText(), DateField::invalidText(QStringLiteral("생일")));
+    QCOMPARE(d.focusWidget(), d.edBirthDay);
+    d.edBirthDay->home(false);
+    QTest::keyClicks(d.edBirthDay, QStringLiteral("19801010"));
+    d.cbBEm->setCurrentIndex(d.cbBEm->findText(QStringLiteral("음")));
+    d.cbBEm->setCurrentIndex(d.cbBEm->findText(QStringLiteral("양")));
+    QTest::keyClick(d.edBirthDay, Qt::Key_F9);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(m_rec.text(QStringLiteral("BirthDay")), QStringLiteral("1980-10-10"));
+    QCOMPARE(m_rec.text(QStringLiteral("YbirthDay")), QStringLiteral("2005-10-10"));
+    QCOMPARE(m_rec.value(QStringLiteral("Nai")).toInt(), 26);
+}
+
+// "변경" on a stored customer posts the number alone; "취소" afterwards
+// drops the other edits and says the number stays changed.
+void TstEntryDialog::renumberThenCancelKeepsOnlyTheNumber()
+{
+    Database &db = m_env->db();
+    m_env->addCustomer(customer(QStringLiteral("00007"), QStringLiteral("칠번"), {{"Tel1", "02-111-1111"}}));
+    RowEditor rec = RowEditor::load(db, QStringLiteral("Gomast"), customerRow(db, QStringLiteral("00007")).value("Num").toLongLong());
+    TFrmGoInput d(rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edTel1->setText(QStringLiteral("02-999-9999"));
+    d.edName->setText(QStringLiteral("바뀐이름"));
+    // Letters are refused first, then digits go through.
+    m_env->prompt()->onDialog([](QDialog *dlg) {
+        auto *g = static_cast<TFrmGonoEdit *>(dlg);
+        g->edNew->setText(QStringLiteral("A-01"));
+        QTest::keyClick(g->edNew, Qt::Key_F9);
+        [&] { QVERIFY(g->isVisible()); }();
+        g->edNew->setText(QStringLiteral("00100"));
+        QTest::keyClick(g->edNew, Qt::Key_F9);
+        return g->result();
+    });
+    d.btnGonoEdit->click();
+    QVERIFY(m_env->prompt()->sawText(TFrmGonoEdit::digitsText()));
+    QCOMPARE(d.edGono->text(), QStringLiteral("00100"));
+    QCOMPARE(customerRow(db, QStringLiteral("00100")).value("Tel1").toString(), QStringLiteral("02-111-1111"));
+    QTest::keyClick(d.edName, Qt::Key_Escape);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(m_env->prompt()->lastText(), TFrmGoInput::renumberKeptText(QStringLiteral("00007"), QStringLiteral("00100")));
+    const QSqlRecord stored = customerRow(db, QStringLiteral("00100"));
+    QCOMPARE(stored.value("Tel1").toString(), QStringLiteral("02-111-1111"));
+    QCOMPARE(stored.value("gName").toString(), QStringLiteral("칠번"));
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 1);
+    QCOMPARE(d.savedNum(), rec.key());
+}
+
+void TstEntryDialog::renumberOfNewCustomerWritesNothing()
+{
+    Database &db = m_env->db();
+    m_env->addCustomer(customer(QStringLiteral("00009"), QStringLiteral("구번")));
+    TFrmGoInput d(m_rec);
+    d.setNumberHandedOut(true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    m_env->prompt()->onDialog([](QDialog *dlg) {
+        auto *g = static_cast<TFrmGonoEdit *>(dlg);
+        g->edNew->setText(QStringLiteral("00009"));
+        QTest::keyClick(g->edNew, Qt::Key_F9);
+        [&] { QVERIFY(g->isVisible()); }();
+        g->edNew->setText(QStringLiteral("00050"));
+        QTest::keyClick(g->edNew, Qt::Key_F9);
+        return g->result();
+    });
+    d.btnGonoEdit->click();
+    QVERIFY(m_env->prompt()->sawText(TFrmGonoEdit::existsText()));
+    QCOMPARE(d.edGono->text(), QStringLiteral("00050"));
+    QVERIFY(!d.numberHandedOut()); // chosen by hand: not replaced at posting
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 1);
+    const int shown = int(m_env->prompt()->shown.size());
+    QTest::keyClick(d.edName, Qt::Key_Escape);
+    QCOMPARE(int(m_env->prompt()->shown.size()), shown); // nothing was posted, nothing to say
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 1);
+}
+
+void TstEntryDialog::requiredNameAndCodePage_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // inserted as typed or pasted
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("left"); // the field's text afterwards
+    QTest::newRow("no name") << "edgName" << "" << "고객성명을 입력하세요." << "";
+    QTest::newRow("blank name") << "edgName" << "   " << "고객성명을 입력하세요." << "   ";
+    QTest::newRow("emoji in the name") << "edgName" << "홍\U0001F600" << "'고객성명' 항목에 쓸 수 없는 문자(\U0001F600)" << "";
+    QTest::newRow("accented letter in the phone") << "edTel1" << "é" << "'자택전화' 항목에 쓸 수 없는 문자(é)" << "";
+    QTest::newRow("Hanja outside the code page") << "edChuimi" << "\u4E2A" << "'취미' 항목에 쓸 수 없는 문자(\u4E2A)" << "";
+}
+
+void TstEntryDialog::requiredNameAndCodePage()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, left);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->clear();
+    edit->insert(typed);
+    QTest::keyClick(edit, Qt::Key_F9);
+    QTRY_VERIFY2(m_env->prompt()->texts().join('|').contains(message), qPrintable(m_env->prompt()->texts().join('|')));
+    QCOMPARE(edit->text(), left);
+    if (field == "edgName") {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.focusWidget(), edit);
+    }
+    QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
+}
+
+void TstEntryDialog::fieldsStopAtTheirByteSize()
+{
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edName->clear();
+    for (int i = 0; i < 12; ++i)
+        d.edName->insert(QString(QChar(0xAC00))); // typed one by one; gName: 20 bytes
+    QCOMPARE(d.edName->text(), QString(10, QChar(0xAC00)));
+    d.edTel1->clear();
+    QTest::keyClicks(d.edTel1, QStringLiteral("02-1234-5678-9999")); // Tel1: 15 bytes
+    QCOMPARE(d.edTel1->text(), QStringLiteral("02-1234-5678-99"));
+    QTest::keyClick(d.edTel1, Qt::Key_F9);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(m_rec.text(QStringLiteral("gName")), QString(10, QChar(0xAC00)));
 }
 
 QTEST_MAIN(TstEntryDialog)

@@ -84,7 +84,7 @@ private slots:
     void badEntryKeepsDialogOpen();
     void renumber00007To00100();
     void renumberRefused();
-    void renumberedNewCustomerStaysAfterCancel();
+    void renumberedNewCustomerWaitsForOk();
     void consultationAddedAndEdited();
     void consultationCloseBoxDiscards();
     void editWithFocusOnTransactionsDoesNothing();
@@ -468,7 +468,7 @@ void TstSalesScreen::renumberRefused()
     QCOMPARE(Dm->currentGono(), QStringLiteral("00007"));
 }
 
-void TstSalesScreen::renumberedNewCustomerStaysAfterCancel()
+void TstSalesScreen::renumberedNewCustomerWaitsForOk()
 {
     m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("김철수")));
     TFrmSales s;
@@ -486,8 +486,26 @@ void TstSalesScreen::renumberedNewCustomerStaysAfterCancel()
         return int(QDialog::Accepted);
     });
     s.btnInsertClick();
-    // "변경" saved the new customer before renumbering it; the cancel after
-    // that leaves the saved row.
+    // "변경" only put the number in the new row: the cancel leaves nothing.
+    QVERIFY(customerRow(m_env->db(), QStringLiteral("77777")).isEmpty());
+    QVERIFY(customerRow(m_env->db(), QStringLiteral("00002")).isEmpty());
+    QCOMPARE(s.headCountText(), QStringLiteral("인원 : 1"));
+
+    // With "확인" the new customer is stored under the number chosen.
+    m_env->prompt()->answer(QStringLiteral("이영희"));
+    m_env->prompt()->onDialog([](QDialog *d) {
+        auto *in = static_cast<TFrmGoInput *>(d);
+        in->btnGonoEdit->click();
+        in->btnOk->click();
+        return in->result();
+    });
+    m_env->prompt()->onDialog([](QDialog *d) {
+        auto *ge = static_cast<TFrmGonoEdit *>(d);
+        ge->edNew->setText(QStringLiteral("77777"));
+        ge->btnOk->click();
+        return int(QDialog::Accepted);
+    });
+    s.btnInsertClick();
     QCOMPARE(customerRow(m_env->db(), QStringLiteral("77777")).value("gName").toString(), QStringLiteral("이영희"));
     QVERIFY(customerRow(m_env->db(), QStringLiteral("00002")).isEmpty());
     QCOMPARE(Dm->currentGono(), QStringLiteral("77777"));

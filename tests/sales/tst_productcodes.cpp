@@ -8,6 +8,15 @@
 #include <QTest>
 
 using namespace salestest;
+
+namespace {
+// A product's supplier must exist: the suppliers the cases name.
+void addSuppliers(TestEnv &env)
+{
+    for (const char *code : {"0001", "0002", "0003"})
+        addSupplier(env, QString::fromLatin1(code), QStringLiteral("입고처 ") + QString::fromLatin1(code));
+}
+} // namespace
 using Mode = ProductEntry::Mode;
 
 class TstProductCodes : public QObject
@@ -55,6 +64,7 @@ void TstProductCodes::nextProductCode()
     QFETCH(QString, supplier);
     QFETCH(QString, expected);
     TestEnv env;
+    addSuppliers(env);
     int n = 0;
     for (const QString &code : existing)
         addProduct(env, code, QStringLiteral("B%1").arg(++n), QStringLiteral("상품%1").arg(n));
@@ -73,6 +83,7 @@ void TstProductCodes::unreadableSerialIsReportedAndNothingSaved()
 {
     QFETCH(QString, badCode);
     TestEnv env;
+    addSuppliers(env);
     addProduct(env, QStringLiteral("000100001"), QStringLiteral("B1"), QStringLiteral("정상"));
     addProduct(env, badCode, QStringLiteral("B2"), QStringLiteral("이상"));
 
@@ -114,6 +125,7 @@ void TstProductCodes::checkDigit()
 void TstProductCodes::firstProductGetsCodeAndBarcode()
 {
     TestEnv env;
+    addSuppliers(env);
     ProductEntry e(env.db(), Mode::Add);
     e.setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
     e.setValue(QStringLiteral("SangName"), QStringLiteral("볼펜"));
@@ -160,6 +172,7 @@ void TstProductCodes::modes()
     QFETCH(QString, barcode);
     QFETCH(QString, name);
     TestEnv env;
+    addSuppliers(env);
     const qint64 num = addProduct(env, QStringLiteral("000100001"), QStringLiteral("8801111111111"),
                                   QStringLiteral("기존 상품"), 5000);
     ProductEntry e(env.db(), Mode(mode), Mode(mode) == Mode::Edit ? num : 0, QStringLiteral("8802222222222"));
@@ -199,6 +212,7 @@ void TstProductCodes::generatorRefusesWithoutFourCharacterSupplier()
 {
     QFETCH(QString, supplier);
     TestEnv env;
+    addSuppliers(env);
     ProductEntry e(env.db(), Mode::Add);
     e.setValue(QStringLiteral("ComCode"), supplier);
     const Outcome o = e.generateBarcode();
@@ -224,6 +238,7 @@ void TstProductCodes::saveRefusedWithoutSupplierOrBarcode()
     QFETCH(int, mode);
     QFETCH(QString, supplier);
     TestEnv env;
+    addSuppliers(env);
     ProductEntry e(env.db(), Mode(mode), 0, QStringLiteral("8801234567890"));
     e.setValue(QStringLiteral("ComCode"), supplier);
     e.setValue(QStringLiteral("SangName"), QStringLiteral("이름"));
@@ -237,6 +252,7 @@ void TstProductCodes::saveRefusedWithoutSupplierOrBarcode()
 void TstProductCodes::codeKeptWhenSupplierChanges()
 {
     TestEnv env;
+    addSuppliers(env);
     // After "자동생성" the code of the first supplier stays.
     ProductEntry add(env.db(), Mode::Add);
     add.setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
@@ -263,6 +279,7 @@ void TstProductCodes::codeKeptWhenSupplierChanges()
 void TstProductCodes::scannedProductGetsCodeOnSaveAndKeepsPrintFlagFalse()
 {
     TestEnv env;
+    addSuppliers(env);
     addProduct(env, QStringLiteral("000200005"), QStringLiteral("B5"), QStringLiteral("있던 상품"));
     ProductEntry e(env.db(), Mode::RegisterScanned, 0, QStringLiteral("8801234567890"));
     e.setValue(QStringLiteral("ComCode"), QStringLiteral("0003"));
@@ -278,6 +295,7 @@ void TstProductCodes::scannedProductGetsCodeOnSaveAndKeepsPrintFlagFalse()
 void TstProductCodes::badNumberIsRefusedWithItsMessage()
 {
     TestEnv env;
+    addSuppliers(env);
     ProductEntry e(env.db(), Mode::RegisterScanned, 0, QStringLiteral("8801234567890"));
     e.setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
     e.setValue(QStringLiteral("Jaego"), QStringLiteral("열개"));
@@ -298,6 +316,7 @@ void TstProductCodes::badNumberIsRefusedWithItsMessage()
 void TstProductCodes::generatedCodeTakenMeanwhileIsRefused()
 {
     TestEnv env;
+    addSuppliers(env);
     ProductEntry first(env.db(), Mode::Add), second(env.db(), Mode::Add);
     for (ProductEntry *e : {&first, &second}) {
         e->setValue(QStringLiteral("ComCode"), QStringLiteral("0001"));
@@ -339,6 +358,7 @@ void TstProductCodes::barcodeLookup()
     QFETCH(QString, code);
     QFETCH(bool, found);
     TestEnv env;
+    addSuppliers(env);
     addProduct(env, QStringLiteral("000100009"), QStringLiteral("8800001000090"), QStringLiteral("다른 상품"));
     const qint64 plain = addProduct(env, QStringLiteral("000100001"), QStringLiteral("8801234567890"), QStringLiteral("볼펜"));
     const qint64 lettered = addProduct(env, QStringLiteral("A00100001"), QStringLiteral("ABC-1234-X"), QStringLiteral("수입 볼펜"));
@@ -368,6 +388,7 @@ void TstProductCodes::searchMatchesTheTextLiterally()
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     TestEnv env;
+    addSuppliers(env);
     int n = 0;
     for (const QString &name : {QStringLiteral("50% 할인 세트"), QStringLiteral("물_티슈"), QStringLiteral("물티슈"),
                                 QStringLiteral("Kid's 양말"), QStringLiteral("A\\B 파일")}) {

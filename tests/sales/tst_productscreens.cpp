@@ -75,6 +75,9 @@ private slots:
     void pickerTargets_data();
     void pickerTargets();
     void registerBarcodeForOtherScreens();
+    void typedRowWithEnterLandsInItsFields();
+    void entryRefusals_data();
+    void entryRefusals();
     void renderScreens();
 
 private:
@@ -545,6 +548,100 @@ void TstProductScreens::registerBarcodeForOtherScreens()
     env.prompt()->onDialog([](QDialog *) { return int(QDialog::Rejected); });
     QVERIFY(!TFrmSangpumInput::registerBarcode(nullptr, "8800000000000"));
     QCOMPARE(count(env, "Sangpum"), 1);
+}
+
+// A whole row typed with Enter between the fields: the read-only barcode is
+// passed over, so every value lands in its own field.
+void TstProductScreens::typedRowWithEnterLandsInItsFields()
+{
+    TestEnv &env = *m_env;
+    TFrmSangpumInput d(ProductEntry(env.db(), ProductEntry::Mode::Add));
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto type = [&](const QString &text, const char *expectNext) {
+        QWidget *w = d.focusWidget();
+        auto *e = qobject_cast<QLineEdit *>(w);
+        QVERIFY(e);
+        e->selectAll();
+        if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(w, text);
+        else
+            e->insert(text); // Hangul arrives composed, not as key codes
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(d.focusWidget()->objectName(), QString::fromLatin1(expectNext));
+    };
+    QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("edtComCode"));
+    type("0001", "edtSangName");
+    child<QPushButton>(&d, "btnAutoCreate")->click(); // back in the name afterwards
+    QCOMPARE(d.focusWidget()->objectName(), QStringLiteral("edtSangName"));
+    type(QStringLiteral("메모지 3x3 노랑"), "edtInPay");
+    type("700", "edtDanga");
+    type("1200", "edtDcRate");
+    type("5", "edtJaego");
+    type("1.5", "edtSafeJaego"); // a count: shown and stored as 2
+    QCOMPARE(child<MoneyEdit>(&d, "edtJaego")->text(), QStringLiteral("2"));
+    type("10", "cbPrnstatus");
+    QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.focusWidget(), d.okButton());
+    const QString dir = qEnvironmentVariable("TAMVO_SCREENS_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(d.grab().save(QDir(dir).filePath("product_entry_typed.png")));
+    }
+    QTest::keyClick(d.okButton(), Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(env.prompt()->shown.isEmpty());
+    const QSqlRecord r = firstRow(env, "Sangpum");
+    QCOMPARE(r.value("ComCode").toString(), QStringLiteral("0001"));
+    QCOMPARE(r.value("BarCode").toString(), ProductCatalog::inHouseBarcode(QStringLiteral("000100001")));
+    QCOMPARE(r.value("SangName").toString(), QStringLiteral("메모지 3x3 노랑"));
+    QCOMPARE(r.value("InPay").toDouble(), 700.0);
+    QCOMPARE(r.value("Danga").toDouble(), 1200.0);
+    QCOMPARE(r.value("DcRate").toDouble(), 5.0);
+    QCOMPARE(r.value("Jaego").toInt(), 2);
+    QCOMPARE(r.value("SafeJaego").toInt(), 10);
+}
+
+void TstProductScreens::entryRefusals_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("unknown supplier") << "edtComCode" << "0009" << "등록되지 않은 입고처";
+    QTest::newRow("price inf") << "edtDanga" << "inf" << "'판매단가' 항목에는 숫자만";
+    QTest::newRow("price nan") << "edtInPay" << "nan" << "'입고단가' 항목에는 숫자만";
+    QTest::newRow("price 1e308") << "edtDanga" << "1e308" << "'판매단가' 항목의 값이 너무 큽니다";
+    QTest::newRow("negative price") << "edtInPay" << "-100" << "입고 단가은(는) 0에서";
+    QTest::newRow("rate over 100") << "edtDcRate" << "150" << "할인율은(는) 0에서 100";
+    QTest::newRow("stock beyond a count") << "edtJaego" << "1000000000" << "현재 재고은(는)";
+    QTest::newRow("negative safety stock") << "edtSafeJaego" << "-1" << "안전 재고은(는) 0에서";
+    QTest::newRow("emoji in the name") << "edtSangName" << "볼펜\U0001F58A" << "'상품명' 항목에 쓸 수 없는 문자";
+}
+
+void TstProductScreens::entryRefusals()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, says);
+    TestEnv &env = *m_env;
+    TFrmSangpumInput d(ProductEntry(env.db(), ProductEntry::Mode::RegisterScanned, 0, "8809876543210"));
+    d.show();
+    child<QLineEdit>(&d, "edtComCode")->setText("0001");
+    child<QLineEdit>(&d, "edtSangName")->setText("볼펜");
+    auto *edit = child<QLineEdit>(&d, field.toLatin1().constData());
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(typed);
+    d.okButton()->click();
+    QTRY_VERIFY2(env.prompt()->texts().join('|').contains(says), qPrintable(env.prompt()->texts().join('|')));
+    if (field != "edtSangName") {
+        QVERIFY(d.isVisible());
+        QCOMPARE(count(env, "Sangpum"), 0);
+    } else {
+        // The name went back to what it was before the paste.
+        QCOMPARE(child<QLineEdit>(&d, "edtSangName")->text(), QStringLiteral("볼펜"));
+    }
 }
 
 // Pictures of the product list and entry dialog for a look by eye; written

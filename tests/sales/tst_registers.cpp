@@ -20,6 +20,8 @@
 #include "users/Session.h"
 #include "widgets/MoneyEdit.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,6 +84,11 @@ private slots:
     void gridKeys_data();
     void gridKeys();
     void giftEditAndPoints();
+    void requiredFieldsRefused_data();
+    void requiredFieldsRefused();
+    void doubleClickOpensTheRow_data();
+    void doubleClickOpensTheRow();
+    void columnsFitRowsArrivingInAnEmptyList();
     void renderScreens();
 };
 
@@ -357,13 +364,14 @@ void TstRegisters::gridKeys_data()
     QTest::newRow("gifts Delete") << "Saunpum" << int(Qt::Key_Delete) << "question";
     QTest::newRow("gifts Esc") << "Saunpum" << int(Qt::Key_Escape) << "closed";
     QTest::newRow("gifts Space") << "Saunpum" << int(Qt::Key_Space) << "nothing";
-    QTest::newRow("suppliers Insert") << "Company" << int(Qt::Key_Insert) << "nothing";
-    QTest::newRow("suppliers Enter") << "Company" << int(Qt::Key_Return) << "nothing";
-    QTest::newRow("suppliers Delete") << "Company" << int(Qt::Key_Delete) << "nothing";
-    QTest::newRow("suppliers Esc") << "Company" << int(Qt::Key_Escape) << "nothing";
-    QTest::newRow("staff Insert") << "Damdang" << int(Qt::Key_Insert) << "nothing";
-    QTest::newRow("staff Enter") << "Damdang" << int(Qt::Key_Return) << "nothing";
-    QTest::newRow("staff Esc") << "Damdang" << int(Qt::Key_Escape) << "nothing";
+    // Every register answers the same keys.
+    QTest::newRow("suppliers Insert") << "Company" << int(Qt::Key_Insert) << "dialog";
+    QTest::newRow("suppliers Enter") << "Company" << int(Qt::Key_Return) << "dialog";
+    QTest::newRow("suppliers Delete") << "Company" << int(Qt::Key_Delete) << "question";
+    QTest::newRow("suppliers Esc") << "Company" << int(Qt::Key_Escape) << "closed";
+    QTest::newRow("staff Insert") << "Damdang" << int(Qt::Key_Insert) << "dialog";
+    QTest::newRow("staff Enter") << "Damdang" << int(Qt::Key_Return) << "dialog";
+    QTest::newRow("staff Esc") << "Damdang" << int(Qt::Key_Escape) << "closed";
     QTest::newRow("products Esc") << "Sangpum" << int(Qt::Key_Escape) << "closed";
 }
 
@@ -376,7 +384,10 @@ void TstRegisters::gridKeys()
     Session::CurrentUser = QStringLiteral("홍길동");
     Session::CurrentLevel = kLevelMaster;
     const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : reg == "Sangpum" ? "SangName" : "dName";
-    env.db().insert(reg, {{nameField, "하나"}});
+    QVariantMap first{{nameField, "하나"}};
+    if (reg == "Company")
+        first.insert("Code", "0001"); // Insert reads on from the last code
+    env.db().insert(reg, first);
     std::unique_ptr<ListWindow> w;
     if (reg == "Company")
         w = std::make_unique<TFrmCompany>();
@@ -434,6 +445,135 @@ void TstRegisters::giftEditAndPoints()
     QVERIFY(env.prompt()->shown.at(1).text.contains("차감 적립금"));
     QCOMPARE(row(env, "Saunpum", "\"Num\" = ?", {num}).value("Point").toDouble(), 7500.0);
     QCOMPARE(count(env, "Saunpum"), 1);
+}
+
+// No nameless supplier, gift or staff member, and no staff member without
+// a level: refused in Korean, nothing written, the dialog stays.
+void TstRegisters::requiredFieldsRefused_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("supplier without a name") << "Company" << "edtSangho" << "  " << "상호를 입력하세요.";
+    QTest::newRow("gift without a name") << "Saunpum" << "edtSaunName" << "" << "사은품명을 입력하세요.";
+    QTest::newRow("staff without a name") << "Damdang" << "edtName" << "" << "담당성명을 입력하세요.";
+    QTest::newRow("staff without a level") << "Damdang" << "edtName" << "김직원" << "권한을 선택하세요.";
+}
+
+void TstRegisters::requiredFieldsRefused()
+{
+    QFETCH(QString, reg);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    TestEnv env;
+    Session::CurrentUser = QStringLiteral("마스터");
+    Session::CurrentLevel = kLevelMaster;
+    std::unique_ptr<ListWindow> w;
+    if (reg == "Company")
+        w = std::make_unique<TFrmCompany>();
+    else if (reg == "Saunpum")
+        w = std::make_unique<TFrmSaunpum>();
+    else
+        w = std::make_unique<TFrmDamdang>();
+    w->show();
+    bool stayed = false;
+    env.prompt()->onDialog([&](QDialog *d) {
+        child<QLineEdit>(d, nameBox.toLatin1().constData())->setText(name);
+        if (auto *level = d->findChild<QComboBox *>("cbLevel"))
+            level->setCurrentIndex(-1);
+        QTest::keyClick(d, Qt::Key_F9);
+        stayed = d->isVisible();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(w->grid(), Qt::Key_Insert);
+    QVERIFY(stayed);
+    QCOMPARE(env.prompt()->lastText(), says);
+    QCOMPARE(count(env, reg), 0);
+}
+
+void TstRegisters::doubleClickOpensTheRow_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::newRow("suppliers") << "Company";
+    QTest::newRow("gifts") << "Saunpum";
+    QTest::newRow("products") << "Sangpum";
+    QTest::newRow("staff") << "Damdang";
+}
+
+void TstRegisters::doubleClickOpensTheRow()
+{
+    QFETCH(QString, reg);
+    TestEnv env;
+    Session::CurrentUser = QStringLiteral("하나");
+    Session::CurrentLevel = kLevelMaster;
+    const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : reg == "Sangpum" ? "SangName" : "dName";
+    env.db().insert(reg, {{nameField, "하나"}});
+    std::unique_ptr<ListWindow> w;
+    if (reg == "Company")
+        w = std::make_unique<TFrmCompany>();
+    else if (reg == "Saunpum")
+        w = std::make_unique<TFrmSaunpum>();
+    else if (reg == "Sangpum")
+        w = std::make_unique<TFrmSangpum>();
+    else
+        w = std::make_unique<TFrmDamdang>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QString opened;
+    env.prompt()->onDialog([&](QDialog *d) {
+        opened = d->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    const QRect cell = w->grid()->visualRect(w->grid()->model()->index(0, w->grid()->source()->record().indexOf(nameField)));
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY2(!opened.isEmpty(), "no entry dialog");
+    QCOMPARE(count(env, reg), 1);
+}
+
+// A register opened empty fits its columns once rows arrive, and the name
+// column keeps the spare width.
+void TstRegisters::columnsFitRowsArrivingInAnEmptyList()
+{
+    TestEnv env;
+    TFrmCompany w;
+    w.resize(1400, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString address = QStringLiteral("경기도 성남시 분당구 판교역로 235");
+    const QString name = QStringLiteral("하나문구 도소매 판교점");
+    env.db().insert("Company", {{"Code", "0001"}, {"Sangho", name}, {"Juso1", address},
+                                {"Tel", "031-123-4567"}, {"Bank", "국민은행"}});
+    w.reload();
+    QCoreApplication::processEvents();
+    DataGrid *g = w.grid();
+    const QSqlRecord r = g->source()->record();
+    const QFontMetrics fm(g->font());
+    for (const char *f : {"Juso1", "Tel", "Bank"}) {
+        const int c = r.indexOf(f);
+        QVERIFY2(g->columnWidth(c) >= fm.horizontalAdvance(g->model()->index(0, c).data().toString()),
+                 qPrintable(QString("%1: %2 < %3").arg(f).arg(g->columnWidth(c)).arg(fm.horizontalAdvance(g->model()->index(0, c).data().toString()))));
+    }
+    const int sangho = r.indexOf("Sangho");
+    QVERIFY(g->columnWidth(sangho) >= fm.horizontalAdvance(name));
+    // Whatever the window leaves over goes to the name, not to the last column.
+    int total = 0;
+    for (int c = 0; c < r.count(); ++c)
+        if (!g->isColumnHidden(c))
+            total += g->columnWidth(c);
+    QVERIFY2(total >= g->viewport()->width() - 2, qPrintable(QString("%1 < %2").arg(total).arg(g->viewport()->width())));
+    int lastVisual = g->horizontalHeader()->count() - 1;
+    while (g->isColumnHidden(g->horizontalHeader()->logicalIndex(lastVisual)))
+        --lastVisual;
+    const int last = g->horizontalHeader()->logicalIndex(lastVisual);
+    QVERIFY(g->columnWidth(sangho) > g->columnWidth(last));
+    const QString dir = qEnvironmentVariable("TAMVO_SCREENS_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(w.grab().save(QDir(dir).filePath("supplier_register_filled_from_empty.png")));
+    }
 }
 
 // Pictures of the registers for a look by eye; written only when

@@ -54,6 +54,10 @@ private slots:
     void setupBackupKeep();
     void setupRefusals_data();
     void setupRefusals();
+    void loginEnterInUserNameMovesToPassword();
+    void setupMessagesNameFieldsByCaption_data();
+    void setupMessagesNameFieldsByCaption();
+    void setupTitleRefusesEmojiWhole();
 };
 
 void TstUsers::init()
@@ -270,6 +274,65 @@ void TstUsers::setupOffersThisComputersPorts()
         QVERIFY2(PortNames::number(name) > 0, qPrintable(name));
 }
 
+void TstUsers::loginEnterInUserNameMovesToPassword()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    TFrmLogIn dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.edtUser->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), dlg.edtPasswd);
+    QVERIFY(!Session::LoggedIn);
+    QTest::keyClicks(dlg.edtPasswd, "4321");
+    QTest::keyClick(dlg.edtPasswd, Qt::Key_Return);
+    QVERIFY(Session::LoggedIn);
+}
+
+// Messages name the field the user sees, never the column.
+void TstUsers::setupMessagesNameFieldsByCaption_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("backup period") << "BackupChk" << "백업주기";
+    QTest::newRow("days before events") << "EventChk" << "생일/기념일 알림";
+    QTest::newRow("cash rate") << "CashGOLD" << "골드 현금 적립율";
+}
+
+void TstUsers::setupMessagesNameFieldsByCaption()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    TestEnv env;
+    TFrmSetup dlg;
+    dlg.setText(field, "inf");
+    QVERIFY(!dlg.btnOkClick());
+    const QString said = env.prompt()->lastText();
+    QVERIFY2(said.contains(QStringLiteral("'%1'").arg(caption)), qPrintable(said));
+    QVERIFY2(!said.contains(field), qPrintable(said));
+}
+
+// A character CP949 lacks is refused as it arrives; a byte cut never
+// leaves half of one behind.
+void TstUsers::setupTitleRefusesEmojiWhole()
+{
+    TestEnv env;
+    TFrmSetup dlg;
+    auto *title = qobject_cast<QLineEdit *>(dlg.control("Title"));
+    title->clear();
+    title->insert(QString(31, QChar(0xAC00)) + "a");
+    title->insert(QStringLiteral("\U0001F600"));
+    QTRY_VERIFY(env.prompt()->lastText().contains("'내용'"));
+    QVERIFY(env.prompt()->lastText().contains(QStringLiteral("\U0001F600")));
+    QCOMPARE(title->text(), QString(31, QChar(0xAC00)) + "a");
+    title->insert("b"); // 64 bytes: the last one fits, nothing more
+    title->insert("c");
+    QCOMPARE(title->text(), QString(31, QChar(0xAC00)) + "ab");
+    QVERIFY(dlg.btnOkClick());
+    QCOMPARE(env.dm()->setupValue("Title").toString(), QString(31, QChar(0xAC00)) + "ab");
+}
+
 void TstUsers::setupRefusesNonNumbersAndKeepsOld()
 {
     TestEnv env;
@@ -299,7 +362,8 @@ void TstUsers::setupTitleLimit()
     TFrmSetup dlg;
     auto *title = qobject_cast<QLineEdit *>(dlg.control("Title"));
     QCOMPARE(title->toolTip(), QString("내용은 32자 까지만 허용됩니다."));
-    title->setText(QString(33, QChar(0xAC00)));
+    title->clear();
+    title->insert(QString(33, QChar(0xAC00))); // typed or pasted
     QCOMPARE(title->text().size(), 32);
     QVERIFY(dlg.btnOkClick());
     QCOMPARE(env.dm()->setupValue("Title").toString(), QString(32, QChar(0xAC00)));
