@@ -1,27 +1,24 @@
 #pragma once
+#include "PagesPreview.h"
 #include "Statement.h"
+#include "widgets/TFrmPreview.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-
-// The customer statement "고객정보" page by page, printed or saved as a PDF.
-class TFrmPrnCustSales : public QDialog
+namespace detail {
+// Holds the statement before the preview that shows it is built.
+struct StatementPages
 {
-    Q_OBJECT
+    explicit StatementPages(Statement s) : statement(std::move(s)), pages(statement) {}
+    Statement statement;
+    PagesPreview pages;
+};
+} // namespace detail
+
+// The customer statement "고객정보" in the print preview: paged through,
+// printed or saved as a PDF.
+class TFrmPrnCustSales : private detail::StatementPages, public TFrmPreview
+{
 public:
     explicit TFrmPrnCustSales(Statement statement, QWidget *parent = nullptr);
 
-    const Statement &statement() const { return m_statement; }
-    int page() const { return m_page; } // 1-based
-    QPushButton *button(const QString &caption) const;
-
-private:
-    void showPage();
-
-    Statement m_statement;
-    int m_page = 1;
-    QLabel *m_pageLabel = nullptr, *m_sheet = nullptr;
-    QList<QPushButton *> m_buttons;
+    const Statement &statement() const { return detail::StatementPages::statement; }
 };

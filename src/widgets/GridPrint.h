@@ -1,5 +1,6 @@
 #pragma once
 #include "GridTable.h"
+#include "PreviewSource.h"
 
 #include <QDate>
 #include <QFont>
@@ -19,10 +20,9 @@ class QPainter;
 //
 // Pages are laid out in device-free units (1/300 inch), so the preview, the
 // printer and a PDF show the same pages.
-class GridPrint
+class GridPrint : public PreviewSource
 {
 public:
-    using Progress = std::function<bool(int done, int total)>; // false cancels
 
     struct Setup
     {
@@ -40,23 +40,20 @@ public:
     const GridTable &table() const { return m_table; }
 
     // Lays the pages out; false when cancelled (then there are none).
-    bool layout(const Progress &progress = {});
-    int pageCount(); // lays out when needed; at least 1 (an empty list prints its header)
+    bool layout(const Progress &progress = {}) override;
+    int pageCount() override; // lays out when needed; at least 1 (an empty list prints its header)
     int firstRowOf(int page); // 0-based page; rows.size() past the last
     QList<double> columnWidths() const { return m_colWidths; } // layout units
 
     // Page n (0-based), the whole sheet, as an image of the given width.
-    QImage renderPage(int page, int widthPixels);
+    QImage renderPage(int page, int widthPixels) override;
     // Every page onto a paged device (printer, PDF writer); false when cancelled.
-    bool paintAll(QPagedPaintDevice *device, const Progress &progress = {});
+    bool paintAll(QPagedPaintDevice *device, const Progress &progress = {}) override;
 
-    struct Result
-    {
-        bool ok = false, cancelled = false;
-        QString message;
-    };
     // The pages as a PDF file, written whole or not at all.
-    Result writePdf(const QString &fileName, const Progress &progress = {});
+    Result writePdf(const QString &fileName, const Progress &progress = {}) override;
+    QString docName() const override { return m_title; }
+    QPageLayout pageLayout() const override { return m_setup.page; }
 
     static QString printedLine(const QDate &d); // "출력일 : 2004-03-07"
     static QString footerText(int pageNumber);  // "Page. 3"

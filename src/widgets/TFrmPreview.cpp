@@ -18,8 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TFrmPreview::TFrmPreview(GridPrint &print, QWidget *parent)
-    : QDialog(parent), m_print(print)
+TFrmPreview::TFrmPreview(PreviewSource &pages, QWidget *parent)
+    : QDialog(parent), m_pages(pages), m_grid(dynamic_cast<GridPrint *>(&pages))
 {
     setWindowTitle(QStringLiteral("인쇄 미리보기"));
     auto *top = new QHBoxLayout;
@@ -41,6 +41,7 @@ TFrmPreview::TFrmPreview(GridPrint &print, QWidget *parent)
         top->addWidget(btn);
         m_buttons << btn;
     }
+    m_buttons[2]->setEnabled(m_grid != nullptr);
     connect(m_buttons[4], &QPushButton::clicked, this, [this] { btnPdfClick(); });
     connect(m_buttons[5], &QPushButton::clicked, this, &QDialog::reject);
     m_pageLabel = new QLabel(QStringLiteral("Page : 1"), this);
@@ -73,17 +74,17 @@ QPushButton *TFrmPreview::button(const QString &caption) const
 bool TFrmPreview::ensureLaidOut()
 {
     OutputProgress progress(this, QStringLiteral("인쇄할 쪽을 나누는 중입니다..."));
-    return m_print.layout(progress.callback());
+    return m_pages.layout(progress.callback());
 }
 
 void TFrmPreview::showPage()
 {
-    const int pages = m_print.pageCount();
+    const int pages = m_pages.pageCount();
     m_page = std::clamp(m_page, 1, pages);
     m_pageLabel->setText(QStringLiteral("Page : %1").arg(m_page));
     m_buttons[0]->setEnabled(m_page > 1);
     m_buttons[1]->setEnabled(m_page < pages);
-    m_sheet->setPixmap(QPixmap::fromImage(m_print.renderPage(m_page - 1, 700)));
+    m_sheet->setPixmap(QPixmap::fromImage(m_pages.renderPage(m_page - 1, 700)));
 }
 
 void TFrmPreview::btnPrevClick()
@@ -97,7 +98,7 @@ void TFrmPreview::btnPrevClick()
 void TFrmPreview::btnNextClick()
 {
     // Pages past the last would be blank: the last page is as far as it goes.
-    if (m_page >= m_print.pageCount())
+    if (m_page >= m_pages.pageCount())
         return;
     ++m_page;
     showPage();
@@ -105,11 +106,13 @@ void TFrmPreview::btnNextClick()
 
 void TFrmPreview::btnSetupClick()
 {
-    TFrmPrintSetup setup(m_print, this);
+    if (!m_grid)
+        return;
+    TFrmPrintSetup setup(*m_grid, this);
     if (Prompt::execDialog(&setup) != QDialog::Accepted)
         return;
     if (!ensureLaidOut())
-        m_print.setSetup(m_print.setup()); // cancelled: laid out again on next use
+        m_grid->setSetup(m_grid->setup()); // cancelled: laid out again on next use
     showPage();
 }
 
@@ -121,13 +124,14 @@ void TFrmPreview::btnPrintClick()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_print.setup().page);
-    printer.setDocName(m_print.title());
+    printer.setFullPage(m_pages.fullPage());
+    printer.setPageLayout(m_pages.pageLayout());
+    printer.setDocName(m_pages.docName());
     QPrintDialog dialog(&printer, this);
     if (Prompt::execDialog(&dialog) != QDialog::Accepted)
         return;
     OutputProgress progress(this, QStringLiteral("인쇄 중입니다..."));
-    if (!m_print.paintAll(&printer, progress.callback())) {
+    if (!m_pages.paintAll(&printer, progress.callback()) || printer.printerState() == QPrinter::Error) {
         if (progress.wasCancelled())
             Prompt::info(this, QStringLiteral("인쇄를 취소했습니다."));
         else
@@ -140,14 +144,14 @@ bool TFrmPreview::btnPdfClick()
     QFileDialog dialog(this, QStringLiteral("PDF 파일로 저장"), QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(QStringLiteral("file1.pdf"));
+    dialog.selectFile(m_grid ? QStringLiteral("file1.pdf") : m_pages.docName() + QStringLiteral(".pdf"));
     if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString name = dialog.selectedFiles().constFirst();
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
     OutputProgress progress(this, QStringLiteral("PDF 파일로 저장하는 중입니다..."));
-    const GridPrint::Result r = m_print.writePdf(name, progress.callback());
+    const PreviewSource::Result r = m_pages.writePdf(name, progress.callback());
     if (r.cancelled)
         Prompt::info(this, QStringLiteral("저장을 취소했습니다."));
     else if (!r.ok)

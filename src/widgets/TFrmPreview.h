@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class GridPrint;
+class PreviewSource;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -13,7 +14,9 @@ class TFrmPreview : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmPreview(GridPrint &print, QWidget *parent = nullptr);
+    // 설정 (paper, margins, type size) is offered for lists; a report keeps
+    // the paper it is drawn for.
+    TFrmPreview(PreviewSource &pages, QWidget *parent = nullptr);
 
     int page() const { return m_page; } // 1-based
     QLabel *pageLabel() const { return m_pageLabel; }
@@ -30,7 +33,8 @@ private:
     void showPage();
     bool ensureLaidOut();
 
-    GridPrint &m_print;
+    PreviewSource &m_pages;
+    GridPrint *m_grid = nullptr; // the list's settings, when it is a list
     int m_page = 1;
     QLabel *m_pageLabel = nullptr;
     QLabel *m_sheet = nullptr;

@@ -148,8 +148,13 @@ void TstStatement::pageViewSavesPdf()
     QVERIFY(TFrmSales::hasActionHandler(TFrmSales::Action::Print));
     m_env->dm()->setCurrentGono(QStringLiteral("00001"));
     TFrmPrnCustSales view(Statement::of(m_env->dm()->currentCustomer(), *m_env->dm()->DbPay, kNow));
-    QCOMPARE(view.windowTitle(), QStringLiteral("고객정보"));
+    QCOMPARE(view.windowTitle(), QStringLiteral("인쇄 미리보기"));
+    QCOMPARE(view.button(QStringLiteral("설정"))->isEnabled(), false); // a report keeps its paper
     QVERIFY(!view.button(QStringLiteral("이전"))->isEnabled());
+    if (qEnvironmentVariableIsSet("TAMVO_SCREENS_DIR")) {
+        view.resize(760, 900);
+        view.grab().save(qEnvironmentVariable("TAMVO_SCREENS_DIR") + QStringLiteral("/statement-preview.png"));
+    }
     const QString file = m_out.filePath(QStringLiteral("고객"));
     m_env->prompt()->onDialog([&](QDialog *d) {
         d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
