@@ -229,6 +229,8 @@ void TstRegisters::codesHandedOutUnderTheirLock()
         RowEditor r = RowEditor::forInsert(reg, {{reg == "Company" ? "Sangho" : "SaunName", "새 항목"}});
         return reg == "Company" ? SupplierRegister(env.db()).save(r) : GiftRegister(env.db()).save(r);
     };
+    if (reg == "Sangpum") // a product names a supplier that exists
+        env.db().insert(QStringLiteral("Company"), {{QStringLiteral("Code"), QStringLiteral("0001")}, {QStringLiteral("Sangho"), QStringLiteral("하나문구")}});
     env.db().exec(QStringLiteral("SET lock_timeout = '300ms'"));
     {
         Transaction held(otherCounter);
