@@ -2,6 +2,8 @@
 #include "Reseller.h"
 #include "common/AppPaths.h"
 #include "common/TextUtil.h"
+#include "data/DbError.h"
+#include "data/Dm.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -48,7 +50,9 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("이 프로그램은 아래 사용자가 사용중입니다."), this), row++, 0, 1, 2);
     line(QStringLiteral("운영체제:"), new QLabel(systemText(), this));
     line(QStringLiteral("사 용 자:"), new QLabel(ownerName(), this));
-    line(QStringLiteral("회  사:"), new QLabel(QString(), this));
+    auto *company = new QLabel(organisation(), this);
+    company->setObjectName(QStringLiteral("lblCompany"));
+    line(QStringLiteral("회  사:"), company);
     line(QStringLiteral("메모리:"), new QLabel(memoryText(), this));
     line(QStringLiteral("버    전:"), new QLabel(ProgramVersionText(), this));
 
@@ -62,6 +66,19 @@ QString TFrmAbout::ownerName()
     if (const passwd *pw = getpwuid(getuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+// The shop the program is registered to stands where the computer's
+// registered organisation would be: this system keeps none.
+QString TFrmAbout::organisation()
+{
+    if (!Dm)
+        return {};
+    try {
+        return Dm->user().value(QStringLiteral("Sangho")).toString();
+    } catch (const DbError &) {
+        return {};
+    }
 }
 
 QString TFrmAbout::systemText()

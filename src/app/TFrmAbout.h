@@ -10,6 +10,7 @@ public:
     static QString systemText();  // operating system and version
     static QString memoryText();  // "16,384 MB"
     static QString ownerName();   // the account using this computer
+    static QString organisation(); // the shop's business name
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

@@ -25,6 +25,14 @@ std::optional<StaffQueries::Login> StaffQueries::staffForLogin(const QString &na
     return Login{rows.first().value(0).toLongLong(), rows.first().value(1).toString(), rows.first().value(2).toString()};
 }
 
+bool StaffQueries::hasPassword(qint64 num)
+{
+    return !m_db.scalar(QStringLiteral("SELECT \"Passwd\" FROM \"Damdang\" WHERE \"Num\" = ?"), {num})
+                .toString()
+                .trimmed()
+                .isEmpty();
+}
+
 QSqlRecord StaffQueries::entryRow(qint64 num)
 {
     const QList<QSqlRecord> rows = m_db.records(

@@ -27,6 +27,7 @@ public:
     QStringList names(); // every dName, in entry order
     // The first row (in entry order) named so, letter case ignored.
     std::optional<Login> staffForLogin(const QString &name);
+    bool hasPassword(qint64 num); // a row with no password cannot log in
     // A row for the entry dialog: Num and every field but the stored
     // password. An empty record when the row is gone.
     QSqlRecord entryRow(qint64 num);

@@ -30,6 +30,11 @@ QString StaffRegister::mismatchMessage()
     return QStringLiteral("비밀번호가  일치 하지 않습니다.");
 }
 
+QString StaffRegister::noPasswordMessage()
+{
+    return QStringLiteral("비밀번호가 없어 이 담당자는 로그인할 수 없습니다.\r\r비밀번호를 정하면 로그인할 수 있습니다.");
+}
+
 QString StaffRegister::deleteQuestion()
 {
     return QStringLiteral("선택된 담당자가 삭제됩니다.\r\r담당자를 삭제할까요?");
@@ -129,6 +134,11 @@ void StaffEntry::setCalendar(const QString &em)
     m_row.setValue(QStringLiteral("Em"), em);
     if (const auto y = StaffRegister::yearBirthDay(m_row.text(QStringLiteral("BirthDay")), em))
         m_row.setValue(QStringLiteral("YBirthDay"), *y);
+}
+
+bool StaffEntry::hasPassword() const
+{
+    return num() > 0 && StaffQueries(m_db).hasPassword(num());
 }
 
 Outcome StaffEntry::save(const QString &password, const QString &confirm)

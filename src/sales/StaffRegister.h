@@ -16,6 +16,7 @@ public:
     static QString ownRowOnlyMessage();   // "사용할 권한이 없습니다.\r\r본인의 정보만 ..."
     static QString inUseMessage();        // "현재 사용중인 담당자는 삭제할 수 없습니다."
     static QString mismatchMessage();     // "비밀번호가  일치 하지 않습니다."
+    static QString noPasswordMessage();   // said after saving a row that cannot log in
     static QString deleteQuestion();
 
     // The logged-in user's name and level (Session) are passed in.
@@ -51,6 +52,7 @@ public:
 
     qint64 num() const { return m_row.key(); }
     bool passwordChanged() const { return m_passwordChanged; } // by the last save
+    bool hasPassword() const; // as stored; without one the row cannot log in
     bool isNew() const { return m_isNew; }
     bool levelEditable() const { return m_levelEditable; }
 

@@ -1,9 +1,11 @@
 #include "TFrmDamdangInput.h"
 #include "ReportOutcome.h"
 #include "data/Database.h"
+#include "data/DbError.h"
 #include "data/TableDefs.h"
 #include "users/Session.h"
 #include "widgets/LimitBytes.h"
+#include "widgets/Prompt.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -128,5 +130,11 @@ bool TFrmDamdangInput::save()
     m_passwd->clear();
     m_passwd2->clear();
     setSavedNum(m_entry.num());
+    try {
+        if (!m_entry.hasPassword())
+            Prompt::info(this, StaffRegister::noPasswordMessage());
+    } catch (const DbError &) {
+        // saved; the warning is only a help
+    }
     return true;
 }

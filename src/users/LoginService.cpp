@@ -40,6 +40,8 @@ LoginService::Result LoginService::logIn(const QString &typedName, const QString
     const std::optional<StaffQueries::Login> row = StaffQueries(m_db).staffForLogin(typedName);
     if (!row)
         return Result::UnknownUser;
+    if (row->passwordHash.trimmed().isEmpty())
+        return Result::NoPassword; // saved without one: no typed text can match
     if (!VerifyPassword(password, row->passwordHash))
         return Result::WrongPassword;
     Session::CurrentUser = typedName;
@@ -61,6 +63,8 @@ QString LoginService::messageFor(Result r)
         return QStringLiteral("등록되지 않은 사용자.");
     case Result::WrongPassword:
         return QStringLiteral("비밀번호가 틀립니다.");
+    case Result::NoPassword:
+        return QStringLiteral("비밀번호가 없는 계정입니다.");
     case Result::Ok:
         break;
     }

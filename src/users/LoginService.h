@@ -8,7 +8,7 @@ class Database;
 class LoginService
 {
 public:
-    enum class Result { Ok, UnknownUser, WrongPassword };
+    enum class Result { Ok, UnknownUser, WrongPassword, NoPassword };
 
     explicit LoginService(Database &db);
 

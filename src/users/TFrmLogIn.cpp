@@ -129,7 +129,7 @@ void TFrmLogIn::btnLoginClick()
     }
     if (r != LoginService::Result::Ok) {
         btnLogin->setText(LoginService::messageFor(r));
-        if (r == LoginService::Result::WrongPassword) {
+        if (r == LoginService::Result::WrongPassword || r == LoginService::Result::NoPassword) {
             edtPasswd->clear();
             edtPasswd->setFocus();
         }

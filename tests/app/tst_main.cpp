@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "data/Alias.h"
 #include "users/TFrmLogIn.h"
+#include "app/TFrmAbout.h"
 #include "app/TFrmMain.h"
 #include "users/Session.h"
 #include "users/TFrmUser.h"
@@ -32,6 +33,7 @@ private slots:
     void gatingFollowsLevel_data();
     void gatingFollowsLevel();
     void businessNameShowsAfterDialog();
+    void aboutShowsTheShopAsCompany();
     void changeUserThenCancelEnds();
     void exitCheckOnlyWhenLoggedIn();
     void secondStartEndsSilently();
@@ -196,6 +198,16 @@ void TstMain::startUpThenCancelledLogin()
     QVERIFY(!QDir(dir.filePath("Backup")).exists());
     ScriptedPrompt::uninstall();
     qputenv("TMPDIR", oldTmp);
+}
+
+void TstMain::aboutShowsTheShopAsCompany()
+{
+    TestEnv env;
+    env.db().insert("User", {{"Sangho", QStringLiteral("한빛상회")}});
+    TFrmAbout box;
+    auto *company = box.findChild<QLabel *>("lblCompany");
+    QVERIFY(company);
+    QCOMPARE(company->text(), QStringLiteral("한빛상회"));
 }
 
 QTEST_MAIN(TstMain)

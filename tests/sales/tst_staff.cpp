@@ -68,6 +68,8 @@ private slots:
     void passwords_data();
     void passwords();
     void passwordSetInTheRegisterLogsIn();
+    void savedWithoutPasswordIsWarned_data();
+    void savedWithoutPasswordIsWarned();
     void ownRowAsRestrictedKeepsTheLevel();
     void masterChangesAnyLevel();
     void yearBirthDay_data();
@@ -296,6 +298,38 @@ void TstStaff::passwordSetInTheRegisterLogsIn()
     QVERIFY(VerifyPassword("0000", storedPassword(env, master)));
     for (const QString &t : env.prompt()->texts())
         QVERIFY(!t.contains("Clerk#"));
+}
+
+// A new row saved with no password cannot log in: the register says so, and
+// says nothing once a password is given.
+void TstStaff::savedWithoutPasswordIsWarned_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("no password") << "" << true;
+    QTest::newRow("with a password") << "Pw#2024" << false;
+}
+
+void TstStaff::savedWithoutPasswordIsWarned()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, warned);
+    TestEnv env;
+    addStaff(env, "마스터", kMaster, "1234");
+    logIn("마스터", kMaster);
+    TFrmDamdang w;
+    w.show();
+    env.prompt()->onDialog([&](QDialog *d) {
+        child<QLineEdit>(d, "edtName")->setText(QStringLiteral("박새봄"));
+        child<QComboBox>(d, "cbLevel")->setCurrentText(kRestricted);
+        QTest::keyClicks(child<QLineEdit>(d, "edtPasswd"), password);
+        QTest::keyClicks(child<QLineEdit>(d, "edtPasswd2"), password);
+        child<QPushButton>(d, "btnOk")->click();
+        return int(QDialog::Accepted);
+    });
+    clickTool(&w, "추가");
+    QCOMPARE(count(env, "Damdang"), 2);
+    QCOMPARE(env.prompt()->texts().contains(StaffRegister::noPasswordMessage()), warned);
 }
 
 void TstStaff::ownRowAsRestrictedKeepsTheLevel()

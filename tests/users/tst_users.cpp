@@ -129,6 +129,11 @@ void TstUsers::firstMasterAndLogin()
     QCOMPARE(svc.logIn("손님", "4321"), LoginService::Result::UnknownUser);
     QCOMPARE(svc.logIn("마스터", "1111"), LoginService::Result::WrongPassword);
     QVERIFY(!Session::LoggedIn);
+    // Saved without a password: said so, not taken for a wrong one.
+    env.db().insert("Damdang", {{"dName", "이영희"}, {"Level", "사용제한"}});
+    QCOMPARE(svc.logIn("이영희", ""), LoginService::Result::NoPassword);
+    QCOMPARE(LoginService::messageFor(LoginService::Result::NoPassword), QString("비밀번호가 없는 계정입니다."));
+    QVERIFY(!Session::LoggedIn);
     env.db().insert("Damdang", {{"dName", "Kim"}, {"Level", "사용제한"}, {"Passwd", HashPassword("pw")}});
     QCOMPARE(svc.logIn("KIM", "pw"), LoginService::Result::Ok);
     QVERIFY(Session::LoggedIn);
