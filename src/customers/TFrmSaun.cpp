@@ -154,7 +154,7 @@ TFrmSaun::~TFrmSaun()
 
 bool TFrmSaun::usesScratch() const
 {
-    return Dm && !Dm->db().isServer();
+    return Dm && SalesScratch::inUse(Dm->db());
 }
 
 void TFrmSaun::loadCustomerAndGifts()

@@ -54,4 +54,7 @@ QString twoDigits(int n);
 bool isDigits(const QByteArray &b);
 // A customer number a card can carry: exactly five digits.
 bool isCardNumber(const QString &gono);
+// Why a member's card read from a writer cannot take more lines: full (its
+// next line past the last) or stopped (re-issued since); empty when usable.
+QString writerCardProblem(int nextLine, int lastLine, int cardIssue, int issueCnt);
 } // namespace CardText

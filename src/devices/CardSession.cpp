@@ -138,12 +138,7 @@ void CardSession::guarded(const std::function<void()> &step)
     } catch (const DbError &e) {
         // Nothing is written on a card the program could not check.
         Prompt::error(&m_screen, e.message());
-        if (m_pet)
-            m_pet->eject();
-        if (m_tw)
-            m_tw->eject();
-        if (m_kb)
-            m_kb->eject();
+        eachDevice([](auto &d) { d.eject(); });
     }
 }
 
@@ -151,28 +146,14 @@ void CardSession::read()
 {
     if (!m_screen.customerModel() || m_screen.customerModel()->rowCount() == 0)
         return;
-    guarded([this] {
-        if (m_pet)
-            m_pet->read();
-        if (m_tw)
-            m_tw->read();
-        if (m_kb)
-            m_kb->read();
-    });
+    guarded([this] { eachDevice([](auto &d) { d.read(); }); });
     if (m_tw)
         m_presence.start();
 }
 
 void CardSession::eject()
 {
-    guarded([this] {
-        if (m_pet)
-            m_pet->eject();
-        if (m_tw)
-            m_tw->eject();
-        if (m_kb)
-            m_kb->eject();
-    });
+    guarded([this] { eachDevice([](auto &d) { d.eject(); }); });
 }
 
 void CardSession::writeBack()
@@ -187,12 +168,7 @@ void CardSession::writeBack()
         in.customer.issueCnt = c.value(QStringLiteral("IssueCnt")).toInt();
         in.customer.bonusJanPay = c.value(QStringLiteral("BonusJanPay")).toDouble();
         in.title = CardQueries(Dm->db()).cardTitle();
-        if (m_pet)
-            m_pet->writeBack(in);
-        if (m_tw)
-            m_tw->writeBack(in);
-        if (m_kb)
-            m_kb->writeBack(in);
+        eachDevice([&in](auto &d) { d.writeBack(in); });
     });
 }
 

@@ -57,6 +57,16 @@ private:
     void logResult(const QString &op, int code);
     // Runs a dialogue step; a storage error is shown and the card given back.
     void guarded(const std::function<void()> &step);
+    // The one dialogue the settings chose (at most one is set).
+    template <class F> void eachDevice(F &&f)
+    {
+        if (m_pet)
+            f(*m_pet);
+        if (m_tw)
+            f(*m_tw);
+        if (m_kb)
+            f(*m_kb);
+    }
 
     TFrmSales &m_screen;
     SerialTransport m_transport;

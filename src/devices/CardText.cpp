@@ -47,3 +47,12 @@ bool CardText::isCardNumber(const QString &gono)
 {
     return gono.size() == 5 && isDigits(gono.toLatin1());
 }
+
+QString CardText::writerCardProblem(int nextLine, int lastLine, int cardIssue, int issueCnt)
+{
+    if (nextLine > lastLine)
+        return QStringLiteral("새로운 카드를 삽입 하세요.");
+    if (cardIssue < issueCnt)
+        return QStringLiteral("재 발급되어 사용이 중지된 카드입니다.");
+    return {};
+}

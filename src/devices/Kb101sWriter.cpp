@@ -192,12 +192,9 @@ void Kb101sWriter::readResult()
         refuse(QStringLiteral("고객이 등록되어 있지 않은 카드입니다."));
         return;
     }
-    if (m_nextLine > kLastLine) {
-        refuse(QStringLiteral("새로운 카드를 삽입 하세요."));
-        return;
-    }
-    if (m_cardIssue < c->issueCnt) {
-        refuse(QStringLiteral("재 발급되어 사용이 중지된 카드입니다."));
+    if (const QString problem = CardText::writerCardProblem(m_nextLine, kLastLine, m_cardIssue, c->issueCnt);
+        !problem.isEmpty()) {
+        refuse(problem);
         return;
     }
     m_cardIn = true;

@@ -194,12 +194,9 @@ void Tw2000Writer::checkCard(const QByteArray &body)
         blank();
         return;
     }
-    if (m_nextLine > kLastLine) {
-        refuse(QStringLiteral("새로운 카드를 삽입 하세요."));
-        return;
-    }
-    if (m_cardIssue < c->issueCnt) {
-        refuse(QStringLiteral("재 발급되어 사용이 중지된 카드입니다."));
+    if (const QString problem = CardText::writerCardProblem(m_nextLine, kLastLine, m_cardIssue, c->issueCnt);
+        !problem.isEmpty()) {
+        refuse(problem);
         return;
     }
     m_op = Idle;

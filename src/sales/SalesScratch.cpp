@@ -2,6 +2,11 @@
 #include "data/Database.h"
 #include "data/SalesQueries.h"
 
+bool SalesScratch::inUse(const Database &db)
+{
+    return !db.isServer();
+}
+
 void SalesScratch::clear(Database &db)
 {
     SalesQueries(db).clearScratch();

@@ -13,6 +13,8 @@ class Database;
 // On a shared server every counter sees the same table: a dialog there
 // keeps its lines in memory and hands them to PostingService as values.
 namespace SalesScratch {
+// Whether dialogs gather their lines here: not on a shared server.
+bool inUse(const Database &db);
 void clear(Database &db);
 // The lines of an open sale, in the order added.
 QList<SaleLine> saleLines(Database &db);

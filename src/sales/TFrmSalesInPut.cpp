@@ -351,7 +351,7 @@ QString TFrmSalesInPut::cardCompany() const
 
 bool TFrmSalesInPut::usesScratch() const
 {
-    return Dm && !Dm->db().isServer();
+    return Dm && SalesScratch::inUse(Dm->db());
 }
 
 void TFrmSalesInPut::emptyScratch()

@@ -41,8 +41,7 @@ TFrmSangInoutInput::LabelSheet &labelSheet()
 
 bool usesScratch()
 {
-    // On a shared server every counter sees the one scratch table.
-    return Dm && !Dm->db().isServer();
+    return Dm && SalesScratch::inUse(Dm->db());
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
