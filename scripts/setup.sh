@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libxkbcommon-dev
   qt6-serialport-dev qt6-charts-dev qt6-tools-dev-tools qt6-translations-l10n
-  libsodium-dev libzip-dev libicu-dev libsqlite3-dev
+  libsodium-dev libzip-dev libicu-dev libsqlite3-dev libcurl4-openssl-dev
   libqt6sql6-psql postgresql
   libxlsxwriter-dev poppler-utils zbar-tools libzint-dev fonts-nanum-coding
   fonts-nanum xvfb xauth imagemagick socat zip unzip sqlite3 ccache
