@@ -1,6 +1,7 @@
 #include "Screens.h"
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
+#include "accounts/TFrmAccount.h"
 #include "calendar/TFrmBirthDayCalcu.h"
 #include "calendar/TFrmScedule.h"
 #include "customers/MoneyActions.h"
@@ -31,6 +32,7 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
     main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
+    main->registerScreen(QStringLiteral("menuAccount"), [](QWidget *p) { return new TFrmAccount(p); });
     main->registerScreen(QStringLiteral("menuSchecdule"), [](QWidget *p) { return new TFrmScedule(p); });
     main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });
     main->registerScreen(QStringLiteral("menuZipcode"), [](QWidget *p) { return new TFrmZipcode(p); });
