@@ -63,7 +63,9 @@ QPageLayout BandedReport::pageLayout() const
 QFont BandedReport::font(double points, bool bold) const
 {
     QFont f;
-    f.setFamilies({QStringLiteral("굴림"), QStringLiteral("NanumGothic"), QStringLiteral("NanumGothicCoding"),
+    // NanumBarunGothic keeps its blanks as blanks in a PDF's text, so a
+    // saved report can be searched and copied.
+    f.setFamilies({QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"), QStringLiteral("NanumGothicCoding"),
                    QStringLiteral("Noto Sans CJK KR")});
     f.setPixelSize(std::max(1, int(std::lround(points / 72.0 * kUnitsPerInch))));
     f.setBold(bold);
@@ -80,7 +82,7 @@ double BandedReport::bandHeight(Kind kind) const
     case Kind::GroupFooter:
         return kLine + 15;
     case Kind::Summary:
-        return kLine + 25;
+        return m_framed ? kLine : kLine + 25; // a framed table closes on its grey band
     }
     return kLine;
 }
@@ -234,7 +236,7 @@ void BandedReport::paintPage(QPainter &p, int page)
                 p.drawLine(QPointF(left, y + 15), QPointF(right, y + 15));
                 p.drawLine(QPointF(left, y + 20), QPointF(right, y + 20));
             }
-            paintCells(p, b.cells, y + 25, kLine, true, m_framed);
+            paintCells(p, b.cells, m_framed ? y : y + 25, kLine, true, m_framed);
             break;
         }
         y += h;
