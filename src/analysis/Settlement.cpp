@@ -2,6 +2,8 @@
 #include "common/TextUtil.h"
 #include "data/AnalysisQueries.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 
 namespace {
@@ -44,56 +46,29 @@ QVariant SettlementTable::number(int row, int column) const
     return rows.value(row).value(column).toDouble();
 }
 
-SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &records)
+SettlementTable Settlement::start(int kind)
 {
     SettlementTable t;
     t.kind = kind;
     t.caption = AnalysisQueries::settlementCaption(kind);
-    auto num = [](const QSqlRecord &r, int i) { return r.value(i).toDouble(); };
     switch (kind) {
     case 0:
     case 1:
     case 2:
         t.headers = QStringList{kind == 0 ? QStringLiteral("월일") : kind == 1 ? QStringLiteral("연월") : QStringLiteral("요일")} + kSums;
-        t.textColumns = 1;
-        t.totalSpan = 1;
         t.summedColumns = {1, 2, 3, 4, 5, 6, 7, 8};
-        for (const QSqlRecord &r : records) {
-            QVariantList row{r.value(0).toString()};
-            for (int i = 1; i <= 8; ++i)
-                row << num(r, i);
-            t.rows << row;
-        }
-        // Weekdays in the week's order, Sunday first.
-        if (kind == 2)
-            std::stable_sort(t.rows.begin(), t.rows.end(), [](const QVariantList &a, const QVariantList &b) {
-                return weekdayIndex(a[0].toString()) < weekdayIndex(b[0].toString());
-            });
         break;
     case 3:
         t.headers = QStringList{QStringLiteral("고객번호"), QStringLiteral("고객성명")} + kSums;
-        t.textColumns = 2;
-        t.totalSpan = 2;
+        t.textColumns = t.totalSpan = 2;
         t.summedColumns = {2, 3, 4, 5, 6, 7, 8, 9};
-        for (const QSqlRecord &r : records) {
-            QVariantList row{r.value(0).toString(), r.value(1).toString()};
-            for (int i = 2; i <= 9; ++i)
-                row << num(r, i);
-            t.rows << row;
-        }
         break;
     case 4:
         t.headers = {QStringLiteral("코드"),     QStringLiteral("바코드"),   QStringLiteral("상품명"),
                      QStringLiteral("판매수량"), QStringLiteral("매입금액"), QStringLiteral("판매금액"),
                      QStringLiteral("할인금액"), QStringLiteral("수익금액")};
-        t.textColumns = 3;
-        t.totalSpan = 3;
-        t.summedColumns = {4, 5, 6, 7};
-        for (const QSqlRecord &r : records) {
-            const double su = num(r, 3), buy = num(r, 4), sold = num(r, 5), dc = num(r, 6);
-            t.rows << QVariantList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), su, buy, sold, dc,
-                                   sold - buy - dc};
-        }
+        t.textColumns = t.totalSpan = 3;
+        t.summedColumns = {4, 5, 6, 7}; // a total of quantities of different goods means nothing
         break;
     case 5:
         t.headers = {QStringLiteral("코드"),     QStringLiteral("바코드"),   QStringLiteral("상품명"),
@@ -101,19 +76,52 @@ SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &recor
         t.textColumns = 3;
         t.totalSpan = 5;
         t.summedColumns = {5};
-        for (const QSqlRecord &r : records)
-            t.rows << QVariantList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), num(r, 3), num(r, 4),
-                                   num(r, 5)};
         break;
     }
     t.totals = QVector<double>(t.headers.size(), 0.0);
-    for (const QVariantList &row : t.rows)
-        for (int c : t.summedColumns)
-            t.totals[c] += row.value(c).toDouble();
+    return t;
+}
+
+void Settlement::addRow(SettlementTable &t, const std::function<QVariant(int)> &value)
+{
+    QVariantList row;
+    row.reserve(t.headers.size());
+    for (int i = 0; i < t.textColumns; ++i)
+        row << value(i).toString();
+    if (t.kind == 4) {
+        const double su = value(3).toDouble(), buy = value(4).toDouble(), sold = value(5).toDouble(), dc = value(6).toDouble();
+        row << su << buy << sold << dc << sold - buy - dc;
+    } else {
+        for (int i = t.textColumns; i < t.headers.size(); ++i)
+            row << value(i).toDouble();
+    }
+    for (int c : t.summedColumns)
+        t.totals[c] += row[c].toDouble();
+    t.rows << row;
+}
+
+void Settlement::finish(SettlementTable &t)
+{
+    // Weekdays in the week's order, Sunday first.
+    if (t.kind == 2)
+        std::stable_sort(t.rows.begin(), t.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+            return weekdayIndex(a[0].toString()) < weekdayIndex(b[0].toString());
+        });
+}
+
+SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &records)
+{
+    SettlementTable t = start(kind);
+    for (const QSqlRecord &r : records)
+        addRow(t, [&r](int i) { return r.value(i); });
+    finish(t);
     return t;
 }
 
 SettlementTable Settlement::run(Database &db, int kind, const QString &from, const QString &to)
 {
-    return fromRecords(kind, AnalysisQueries(db).settlement(kind, from, to));
+    SettlementTable t = start(kind);
+    AnalysisQueries(db).settlement(kind, from, to, [&t](const QSqlQuery &q) { addRow(t, [&q](int i) { return q.value(i); }); });
+    finish(t);
+    return t;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class Database;
 
@@ -39,4 +40,9 @@ public:
     // The table of records as the statement of that kind returns them.
     static SettlementTable fromRecords(int kind, const QList<QSqlRecord> &records);
     static QString totalCaption() { return QStringLiteral("총계"); }
+
+private:
+    static SettlementTable start(int kind);
+    static void addRow(SettlementTable &t, const std::function<QVariant(int)> &value);
+    static void finish(SettlementTable &t);
 };

@@ -343,9 +343,12 @@ QString AnalysisQueries::settlementSql(int kind, QVariantList *params, const QSt
     throw DbError(QStringLiteral("결산 종류를 선택하세요."));
 }
 
-QList<QSqlRecord> AnalysisQueries::settlement(int kind, const QString &from, const QString &to)
+void AnalysisQueries::settlement(int kind, const QString &from, const QString &to,
+                                 const std::function<void(const QSqlQuery &)> &row)
 {
     QVariantList params;
     const QString sql = settlementSql(kind, &params, from, to);
-    return m_db.records(sql, params);
+    QSqlQuery q = m_db.exec(sql, params);
+    while (q.next())
+        row(q);
 }

@@ -3,6 +3,9 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QSqlQuery;
 
 class Database;
 class QueryModel;
@@ -66,7 +69,9 @@ public:
     static bool settlementHasPeriod(int kind) { return kind != 5; }
     // The grouped rows, in the order of the grouping field (kind 3: by sales
     // total, smallest first). Kind 4 counts sales and returns only.
-    QList<QSqlRecord> settlement(int kind, const QString &from, const QString &to);
+    // Each row is handed to `row` as it is read (kind 3 over years is one
+    // row per customer: no copy of the whole result is made).
+    void settlement(int kind, const QString &from, const QString &to, const std::function<void(const QSqlQuery &)> &row);
     QString settlementSql(int kind, QVariantList *params, const QString &from, const QString &to) const;
 
 private:
