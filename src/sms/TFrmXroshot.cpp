@@ -148,6 +148,7 @@ void TFrmXroshot::build()
     edReserveDate = new QDateEdit(this);
     edReserveDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edReserveDate->setCalendarPopup(true);
+    edReserveDate->setDate(Clock::today());
     cbHour = new QComboBox(this);
     for (int h = 0; h < 24; ++h)
         cbHour->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));

@@ -64,9 +64,10 @@ public:
     QCheckBox *chkReserve, *chkAnswer;
     QDateEdit *edReserveDate;
 
+    void done(int r) override; // ends the connection, keeps the ID and callback numbers
+
 protected:
     void showEvent(QShowEvent *e) override;
-    void done(int r) override;
 
 private:
     void build();
