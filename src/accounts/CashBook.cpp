@@ -32,10 +32,17 @@ BookOutcome CashBook::post(RowEditor &entry)
         Transaction tx(m_db);
         tx.lockNumbering(AccountQueries::bookNumbering());
         AccountQueries q(m_db);
-        if (!entry.isInserting() && !q.entry(entry.key()))
-            return BookOutcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
+        // Balances move from the earlier of the entry's old and new dates on.
+        QString from = date;
+        if (!entry.isInserting()) {
+            const auto stored = q.entry(entry.key());
+            if (!stored)
+                return BookOutcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
+            // An old entry without a date: the whole book.
+            from = std::min(from, stored->value(QStringLiteral("GDate")).toString());
+        }
         entry.post(m_db);
-        q.recalcBalances();
+        q.recalcBalances(from);
         tx.commit();
     } catch (const DbError &e) {
         // A key taken by an insert that was rolled back is no key.
@@ -54,9 +61,10 @@ BookOutcome CashBook::remove(qint64 num)
         Transaction tx(m_db);
         tx.lockNumbering(AccountQueries::bookNumbering());
         AccountQueries q(m_db);
+        const QString date = q.entryDate(num);
         if (!q.removeEntry(num))
             return BookOutcome::refused(QStringLiteral("찾을 수 없습니다."));
-        q.recalcBalances();
+        q.recalcBalances(date);
         tx.commit();
     } catch (const DbError &e) {
         return BookOutcome::failed(e);
@@ -82,7 +90,7 @@ BookOutcome CashBook::deletePeriod(const QString &from, const QString &to, const
                                                 {QStringLiteral("InOutText"), s + QStringLiteral("~") + e},
                                                 {QStringLiteral("Inpay"), t.in},
                                                 {QStringLiteral("Outpay"), t.out}});
-        q.recalcBalances();
+        q.recalcBalances(std::min(s, today));
         tx.commit();
         if (deleted)
             *deleted = t;
@@ -97,7 +105,7 @@ BookOutcome CashBook::recalc(const AccountQueries::Progress &progress)
     try {
         Transaction tx(m_db);
         tx.lockNumbering(AccountQueries::bookNumbering());
-        AccountQueries(m_db).recalcBalances(progress);
+        AccountQueries(m_db).recalcBalances(QString(), progress);
         tx.commit();
     } catch (const DbError &e) {
         return BookOutcome::failed(e);

@@ -4,7 +4,6 @@
 
 namespace {
 const QString kPeriod = QStringLiteral("\"GDate\" >= ? AND \"GDate\" <= ?");
-constexpr int kProgressEvery = 500;
 
 AccountQueries::Line lineOf(const QSqlRecord &r)
 {
@@ -56,39 +55,37 @@ AccountQueries::Totals AccountQueries::totals(const QString &from, const QString
     return t;
 }
 
-int AccountQueries::recalcBalances(const Progress &progress)
+int AccountQueries::recalcBalances(const QString &from, const Progress &progress)
 {
-    struct Row
-    {
-        qint64 num;
-        double in, out, stored;
-        bool storedNull;
-    };
-    QList<Row> rows;
-    {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT \"Num\", \"Inpay\", \"Outpay\", \"Janpay\" FROM \"Account\" "
-                                               "ORDER BY \"GDate\", \"Num\""));
-        q.setForwardOnly(true);
-        while (q.next())
-            rows.append({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
-                         q.value(3).isNull()});
+    const QString delta = QStringLiteral("COALESCE(\"Inpay\", 0) - COALESCE(\"Outpay\", 0)");
+    double base = 0;
+    QString where;
+    QVariantList params;
+    if (!from.isEmpty()) {
+        base = m_db.scalar(QStringLiteral("SELECT SUM(%1) FROM \"Account\" WHERE \"GDate\" < ?").arg(delta), {from}).toDouble();
+        where = QStringLiteral("WHERE \"GDate\" >= ?");
+        params << from;
     }
-    const int total = int(rows.size());
-    double balance = 0;
-    int written = 0;
-    for (int i = 0; i < total; ++i) {
-        const Row &r = rows[i];
-        balance += r.in - r.out;
-        if (r.storedNull || r.stored != balance) {
-            QSqlQuery &u = m_db.execKept(QStringLiteral("UPDATE \"Account\" SET \"Janpay\" = ? WHERE \"Num\" = ?"),
-                                         {balance, r.num});
-            u.finish();
-            ++written;
-        }
-        if (progress && ((i + 1) % kProgressEvery == 0 || i + 1 == total))
-            progress(i + 1, total);
-    }
-    return written;
+    const int total = progress ? m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Account\" %1").arg(where), params).toInt() : 0;
+    if (progress)
+        progress(0, total);
+    // One statement: the running sum in book order (date, then Num), written
+    // only where the stored balance differs.
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("UPDATE \"Account\" SET \"Janpay\" = r.run FROM ("
+                       "SELECT \"Num\", CAST(? AS DOUBLE PRECISION) + SUM(%1) OVER (ORDER BY \"GDate\", \"Num\" "
+                       "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS run FROM \"Account\" %2) r "
+                       "WHERE \"Account\".\"Num\" = r.\"Num\" AND (\"Account\".\"Janpay\" IS NULL OR \"Account\".\"Janpay\" <> r.run)")
+            .arg(delta, where),
+        QVariantList{base} + params);
+    if (progress)
+        progress(total, total);
+    return q.numRowsAffected();
+}
+
+QString AccountQueries::entryDate(qint64 num)
+{
+    return m_db.scalar(QStringLiteral("SELECT \"GDate\" FROM \"Account\" WHERE \"Num\" = ?"), {num}).toString();
 }
 
 AccountQueries::Totals AccountQueries::removePeriod(const QString &from, const QString &to, int *removed)

@@ -39,11 +39,16 @@ public:
     };
     Totals totals(const QString &from, const QString &to);
 
-    // Rewrites every running balance in book order; only rows whose balance
-    // differs are written. Run inside the caller's transaction. progress gets
-    // (done, total) every few hundred entries. Returns the rows rewritten.
+    // Rewrites the running balances in book order from the first entry
+    // dated `from` (every entry when empty); only rows whose balance differs
+    // are written. The entries before `from` keep theirs, and their sum is
+    // where the rewrite starts. Run inside the caller's transaction. progress
+    // gets (0, total) before and (total, total) after. Returns the rows
+    // rewritten.
     using Progress = std::function<void(int done, int total)>;
-    int recalcBalances(const Progress &progress = {});
+    int recalcBalances(const QString &from = QString(), const Progress &progress = {});
+    // The date of an entry; empty when it is gone.
+    QString entryDate(qint64 num);
 
     // Removes the entries of a period; returns what they held.
     Totals removePeriod(const QString &from, const QString &to, int *removed = nullptr);

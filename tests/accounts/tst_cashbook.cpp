@@ -118,6 +118,10 @@ void TstCashBook::everyChangeLeavesBalancesRight()
     QVERIFY(book.post(edit).ok());
     QCOMPARE(balances(env.db()), expectedBalances(env.db()));
     QCOMPARE(balances(env.db()).value(2), 250.0 - 4000.0);
+    // ... and to a later one: the entries it left behind move too.
+    edit.setValue(QStringLiteral("GDate"), QStringLiteral("2004-06-01"));
+    QVERIFY(book.post(edit).ok());
+    QCOMPARE(balances(env.db()), expectedBalances(env.db()));
     // One entry deleted.
     QVERIFY(book.remove(nums[0]).ok());
     QCOMPARE(balances(env.db()), expectedBalances(env.db()));
