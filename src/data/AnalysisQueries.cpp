@@ -330,11 +330,12 @@ QString AnalysisQueries::settlementSql(int kind, QVariantList *params, const QSt
             .arg(sums.arg(QStringLiteral("P.")), ciColumn(QStringLiteral("P"), QStringLiteral("Gono")),
                  ciColumn(QStringLiteral("G"), QStringLiteral("Gono")));
     case 4:
-        // Gifts move goods for points, not money: only sales and returns count.
-        *params << from << to << QStringLiteral("판매") << QStringLiteral("반품");
+        // Gifts move goods for points, not money: only sales and returns
+        // count. The kinds are written in, so the planner sees them.
+        *params << from << to;
         return QStringLiteral("SELECT \"SangCode\", \"Barcode\", \"SangName\", SUM(\"Su\") AS S1, SUM(\"InPay\" * \"Su\") AS S2, "
                               "SUM(\"SumPay\") AS S3, SUM(\"DcPay\") AS S4 FROM \"Sales\" "
-                              "WHERE \"GDate\" >= ? AND \"GDate\" <= ? AND \"Gjong\" IN (?, ?) "
+                              "WHERE \"GDate\" >= ? AND \"GDate\" <= ? AND \"Gjong\" IN ('판매', '반품') "
                               "GROUP BY \"SangCode\", \"Barcode\", \"SangName\" ORDER BY \"SangCode\", \"Barcode\", \"SangName\"");
     case 5:
         return QStringLiteral("SELECT \"SangCode\", \"Barcode\", \"SangName\", \"InPay\", \"Jaego\", (\"InPay\" * \"Jaego\") AS S1 "
