@@ -10,6 +10,8 @@
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
 #include "data/QueryModel.h"
+#include "printing/PdfText.h"
+#include "widgets/TFrmPreview.h"
 #include "support/ScriptedPrompt.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateField.h"
@@ -243,6 +245,30 @@ void TstAnalysisScreens::settlementGridFilesAndChart()
     QImage png(dir.filePath(QStringLiteral("chart.png")));
     QVERIFY(!png.isNull());
     QVERIFY(png.width() >= 1000);
+
+    // The grid and the chart print through the one preview, here to PDF.
+    auto printToPdf = [&](QAction *a, const QString &file) {
+        env.prompt()->onDialog([&](QDialog *d) {
+            auto *preview = qobject_cast<TFrmPreview *>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            env.prompt()->onDialog([&](QDialog *f) {
+                f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(file));
+                return int(QDialog::Accepted);
+            });
+            preview->btnPdfClick();
+            return int(QDialog::Rejected);
+        });
+        a->trigger();
+        return pdftest::texts(pdftest::words(dir.filePath(file))).join(QLatin1Char(' '));
+    };
+    const QString grid = printToPdf(w.miPrint, QStringLiteral("grid.pdf"));
+    QVERIFY2(grid.contains(QStringLiteral("기간 고객별 매출 현황")) && grid.contains(QStringLiteral("총계"))
+                 && grid.contains(QStringLiteral("31,001")),
+             qPrintable(grid));
+    const QString chart = printToPdf(w.miPrintChart, QStringLiteral("chart.pdf"));
+    QVERIFY2(chart.contains(QStringLiteral("[2004-03-01~2004-03-31]")), qPrintable(chart));
+    QCOMPARE(pdftest::pageCount(dir.filePath(QStringLiteral("chart.pdf"))), 1);
 
     // Weekdays: a bar per day of the week, Sunday first; the chart follows the period.
     QVERIFY(w.runKind(2));
