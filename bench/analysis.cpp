@@ -79,9 +79,19 @@ int main(int argc, char **argv)
     data.fill(customers, transactions);
     Database db(QStringLiteral("analysis"));
     db.open(AliasSource(QStringLiteral("Tamvo")));
+    const bool pg = db.isServer();
     // Half the customers allow mailings, so the hand-off has work to do.
     db.exec(QStringLiteral("UPDATE \"Gomast\" SET \"Dmyn\" = CASE WHEN \"Num\" % 2 = 0 THEN '허용' ELSE '거부' END"));
-    const bool pg = db.isServer();
+    // Stock movements (one per ten transactions, half of a supplier deleted
+    // since) and reservations (one per twenty), so every period kind reads rows.
+    db.exec(QStringLiteral("INSERT INTO \"Company\" (\"Code\", \"Sangho\") VALUES ('0001', '가나상사')"));
+    db.exec(QStringLiteral("INSERT INTO \"SangInOut\" (\"GJong\", \"ComCode\", \"GDate\", \"GWeek\", \"GTime\", \"SangCode\", "
+                           "\"Barcode\", \"SangName\", \"Danga\", \"Su\", \"OutPay\") "
+                           "SELECT '매입', CASE WHEN \"Num\" % 20 = 0 THEN '0001' ELSE '0009' END, \"GDate\", \"GWeek\", "
+                           "\"GTime\", 'P001', '8801234567890', '샴푸', 6000, 10, 60000 FROM \"Pay\" WHERE \"Num\" % 10 = 0"));
+    db.exec(QStringLiteral("INSERT INTO \"Yeyak\" (\"Gono\", \"GDate\", \"Damdang\", \"YDate\", \"Bigo\") "
+                           "SELECT \"Gono\", \"GDate\", '홍길동', \"GDate\", '상담' FROM \"Pay\" WHERE \"Num\" % 20 = 0"));
+    db.exec(QStringLiteral("ANALYZE"));
     // The hand-written form of a caseless column.
     auto ci = [pg](const char *column) {
         return pg ? QStringLiteral("lower(%1)").arg(QLatin1String(column)) : QStringLiteral("%1 COLLATE NOCASE").arg(QLatin1String(column));

@@ -122,6 +122,7 @@ void TstAnalysisScreens::conditionsSortsAndKeptColumns()
         w.DBGrid->setCurrentIndex(w.DBGrid->model()->index(0, columnOf(w, QStringLiteral("GDate"))));
         w.miSortDescClick();
         QCOMPARE(shown(w, QStringLiteral("GDate")), (QStringList{"2004-03-07", "2004-03-01"}));
+        shoot(&w, QStringLiteral("analysis-condition.png"));
         w.DBGrid->setCurrentIndex(w.DBGrid->model()->index(0, columnOf(w, QStringLiteral("Bigo"))));
         w.miHideClick();
         w.miFilterClearClick();
@@ -140,12 +141,17 @@ void TstAnalysisScreens::conditionsSortsAndKeptColumns()
         choose(w, 1);
         QVERIFY(w.DBGrid->isColumnHidden(columnOf(w, QStringLiteral("Bigo"))));
         QCOMPARE(w.printTitle(), QStringLiteral("기간 거래 현황[2004-03-01~2004-03-31]"));
-        w.miShowAllClick();
-        QVERIFY(!w.DBGrid->isColumnHidden(columnOf(w, QStringLiteral("Bigo"))));
-        // Another kind starts without conditions or sort.
+        // Another kind starts without conditions, sort or the columns hidden in this one.
         choose(w, 0);
         QCOMPARE(w.lbCount->text(), QStringLiteral("자료수 : 4"));
         QCOMPARE(w.printTitle(), QStringLiteral("고객 등록 현황"));
+        QCOMPARE(w.lbFilter->count(), 0);
+        for (int c = 0; c < w.DBGrid->horizontalHeader()->count(); ++c)
+            QVERIFY(!w.DBGrid->isColumnHidden(c));
+        choose(w, 1);
+        QVERIFY(w.DBGrid->isColumnHidden(columnOf(w, QStringLiteral("Bigo"))));
+        w.miShowAllClick();
+        QVERIFY(!w.DBGrid->isColumnHidden(columnOf(w, QStringLiteral("Bigo"))));
         w.reject();
     }
 }
