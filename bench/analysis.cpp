@@ -3,7 +3,7 @@
 // time, each beside the same query written by hand in raw SQL on the same
 // connection in the same run. The analysis grid is timed as the screen
 // runs it (the engine's count, then the first rows the grid shows); the
-// hand-off and the settlement read every row. Medians of five runs each, taken in turns.
+// hand-off and the settlement read every row. Medians of five runs each (three over all time), taken in turns.
 // Targets: analysis / raw <= 1.2 and one month under 200 ms.
 //   bench_analysis [--server] [customers] [transactions]
 #include "BenchData.h"
@@ -23,20 +23,22 @@ struct Range
 {
     const char *name;
     QString from, to;
+    int runs;
 };
 
 // Rows the grid asks for when it first shows a result.
 constexpr int kFirstRows = 256;
 
 // Both forms once to warm the cache, then in turns, so neither gains from
-// running second; the medians of five runs each.
-std::pair<double, double> timeBoth(const std::function<void()> &ours, const std::function<void()> &raw)
+// running second; the medians of five runs each (three over all time,
+// where one run takes seconds).
+std::pair<double, double> timeBoth(const std::function<void()> &ours, const std::function<void()> &raw, int runs = 5)
 {
     std::vector<double> a, b;
     QElapsedTimer t;
     ours();
     raw();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < runs; ++i) {
         t.start();
         raw();
         b.push_back(ms(t));
@@ -79,9 +81,19 @@ int main(int argc, char **argv)
     data.fill(customers, transactions);
     Database db(QStringLiteral("analysis"));
     db.open(AliasSource(QStringLiteral("Tamvo")));
+    const bool pg = db.isServer();
     // Half the customers allow mailings, so the hand-off has work to do.
     db.exec(QStringLiteral("UPDATE \"Gomast\" SET \"Dmyn\" = CASE WHEN \"Num\" % 2 = 0 THEN '허용' ELSE '거부' END"));
-    const bool pg = db.isServer();
+    // Stock movements (one per ten transactions, half of a supplier deleted
+    // since) and reservations (one per twenty), so every period kind reads rows.
+    db.exec(QStringLiteral("INSERT INTO \"Company\" (\"Code\", \"Sangho\") VALUES ('0001', '가나상사')"));
+    db.exec(QStringLiteral("INSERT INTO \"SangInOut\" (\"GJong\", \"ComCode\", \"GDate\", \"GWeek\", \"GTime\", \"SangCode\", "
+                           "\"Barcode\", \"SangName\", \"Danga\", \"Su\", \"OutPay\") "
+                           "SELECT '매입', CASE WHEN \"Num\" % 20 = 0 THEN '0001' ELSE '0009' END, \"GDate\", \"GWeek\", "
+                           "\"GTime\", 'P001', '8801234567890', '샴푸', 6000, 10, 60000 FROM \"Pay\" WHERE \"Num\" % 10 = 0"));
+    db.exec(QStringLiteral("INSERT INTO \"Yeyak\" (\"Gono\", \"GDate\", \"Damdang\", \"YDate\", \"Bigo\") "
+                           "SELECT \"Gono\", \"GDate\", '홍길동', \"GDate\", '상담' FROM \"Pay\" WHERE \"Num\" % 20 = 0"));
+    db.exec(QStringLiteral("ANALYZE"));
     // The hand-written form of a caseless column.
     auto ci = [pg](const char *column) {
         return pg ? QStringLiteral("lower(%1)").arg(QLatin1String(column)) : QStringLiteral("%1 COLLATE NOCASE").arg(QLatin1String(column));
@@ -90,8 +102,8 @@ int main(int argc, char **argv)
         "G.gName, G.Tel1, G.HandPhone, G.Email, G.Post1, G.Juso11, G.Juso12, G.Post2, G.Juso21, G.Juso22, G.Dmyn, G.Dmto");
     const QString gonoJoin = QStringLiteral("JOIN Gomast G ON %1 = %2");
 
-    const Range ranges[] = {{"one month", QStringLiteral("2005-03-01"), QStringLiteral("2005-03-28")},
-                            {"all time", QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31")}};
+    const Range ranges[] = {{"one month", QStringLiteral("2005-03-01"), QStringLiteral("2005-03-28"), 5},
+                            {"all time", QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), 3}};
     AnalysisQueries queries(db);
     QueryModel model(db);
     double worst = 0, worstMonth = 0;
@@ -148,7 +160,8 @@ int main(int argc, char **argv)
                 [&] {
                     db.scalar(k.count, {range.from, range.to});
                     rawRead(db, k.select, {range.from, range.to}, kFirstRows);
-                });
+                },
+                range.runs);
             report(QStringLiteral("%1 (%2 rows)").arg(AnalysisQueries::caption(k.kind)).arg(n), range, ours, raw);
         }
     }
@@ -174,7 +187,8 @@ int main(int argc, char **argv)
                                     "G.HandPhone, G.Email, G.Dmto FROM Gomast G WHERE G.Dmyn = ? AND EXISTS (SELECT 1 FROM %1 "
                                     "WHERE %2 = %3 AND %4 >= ? AND %4 <= ?) ORDER BY %3")
                                     .arg(t, ci(g), ci("G.Gono"), QLatin1String(d));
-            const auto [ours, r] = timeBoth(ourRun, [&] { rawRead(db, raw, {QStringLiteral("허용"), range.from, range.to}, -1); });
+            const auto [ours, r] =
+                timeBoth(ourRun, [&] { rawRead(db, raw, {QStringLiteral("허용"), range.from, range.to}, -1); }, range.runs);
             report(QStringLiteral("hand-off %1 (%2 customers)").arg(AnalysisQueries::caption(kind)).arg(n), range, ours, r);
         }
     }
@@ -186,9 +200,9 @@ int main(int argc, char **argv)
         QStringLiteral("SELECT GDate, %1 FROM Pay WHERE GDate >= ? AND GDate <= ? GROUP BY GDate ORDER BY GDate").arg(sums.arg(QString())),
         QStringLiteral("SELECT GMonth, %1 FROM Pay WHERE GDate >= ? AND GDate <= ? GROUP BY GMonth ORDER BY GMonth").arg(sums.arg(QString())),
         QStringLiteral("SELECT GWeek, %1 FROM Pay WHERE GDate >= ? AND GDate <= ? GROUP BY GWeek ORDER BY GWeek").arg(sums.arg(QString())),
-        QStringLiteral("SELECT P.Gono, G.gName, %1 FROM Pay P JOIN Gomast G ON %2 = %3 WHERE P.GDate >= ? AND P.GDate <= ? "
-                       "GROUP BY P.Gono, G.gName ORDER BY S1, P.Gono")
-            .arg(sums.arg(QStringLiteral("P.")), ci("P.Gono"), ci("G.Gono")),
+        QStringLiteral("SELECT P.Gono, G.gName, P.S0, P.S1, P.S2, P.S3, P.S4, P.S5, P.S6, P.S7 FROM (SELECT Gono, %1 FROM Pay "
+                       "WHERE GDate >= ? AND GDate <= ? GROUP BY Gono) P JOIN Gomast G ON %2 = %3 ORDER BY P.S1, P.Gono")
+            .arg(sums.arg(QString()), ci("P.Gono"), ci("G.Gono")),
         QStringLiteral("SELECT SangCode, Barcode, SangName, SUM(Su) AS S1, SUM(InPay * Su) AS S2, SUM(SumPay) AS S3, SUM(DcPay) AS S4 "
                        "FROM Sales WHERE GDate >= ? AND GDate <= ? AND Gjong IN ('판매', '반품') "
                        "GROUP BY SangCode, Barcode, SangName ORDER BY SangCode, Barcode, SangName"),
@@ -197,7 +211,7 @@ int main(int argc, char **argv)
         for (int kind = 0; kind < 5; ++kind) {
             int n = 0;
             const auto [ours, raw] = timeBoth([&] { n = Settlement::run(db, kind, range.from, range.to).rowCount() - 1; },
-                                              [&] { rawRead(db, settleRaw[kind], {range.from, range.to}, -1); });
+                                              [&] { rawRead(db, settleRaw[kind], {range.from, range.to}, -1); }, range.runs);
             report(QStringLiteral("%1 (%2 rows)").arg(AnalysisQueries::settlementCaption(kind)).arg(n), range, ours, raw);
         }
     }

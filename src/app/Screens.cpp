@@ -2,6 +2,8 @@
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
 #include "accounts/TFrmAccount.h"
+#include "analysis/TFrmAnalyze.h"
+#include "analysis/TFrmPayAnalyze.h"
 #include "calendar/TFrmBirthDayCalcu.h"
 #include "calendar/TFrmScedule.h"
 #include "customers/MoneyActions.h"
@@ -43,6 +45,9 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
+    // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
+    main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
+    main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
     main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
 }

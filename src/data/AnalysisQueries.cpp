@@ -323,18 +323,21 @@ QString AnalysisQueries::settlementSql(int kind, QVariantList *params, const QSt
             .arg(f, sums.arg(QString()));
     }
     case 3:
+        // Totalled per customer first, then joined: one look-up per
+        // customer rather than one per transaction.
         *params << from << to;
-        return QStringLiteral("SELECT P.\"Gono\", G.\"gName\", %1 FROM \"Pay\" P JOIN \"Gomast\" G ON %2 = %3 "
-                              "WHERE P.\"GDate\" >= ? AND P.\"GDate\" <= ? GROUP BY P.\"Gono\", G.\"gName\" "
-                              "ORDER BY S1, P.\"Gono\"")
-            .arg(sums.arg(QStringLiteral("P.")), ciColumn(QStringLiteral("P"), QStringLiteral("Gono")),
+        return QStringLiteral("SELECT P.\"Gono\", G.\"gName\", P.S0, P.S1, P.S2, P.S3, P.S4, P.S5, P.S6, P.S7 "
+                              "FROM (SELECT \"Gono\", %1 FROM \"Pay\" WHERE \"GDate\" >= ? AND \"GDate\" <= ? "
+                              "GROUP BY \"Gono\") P JOIN \"Gomast\" G ON %2 = %3 ORDER BY P.S1, P.\"Gono\"")
+            .arg(sums.arg(QString()), ciColumn(QStringLiteral("P"), QStringLiteral("Gono")),
                  ciColumn(QStringLiteral("G"), QStringLiteral("Gono")));
     case 4:
-        // Gifts move goods for points, not money: only sales and returns count.
-        *params << from << to << QStringLiteral("판매") << QStringLiteral("반품");
+        // Gifts move goods for points, not money: only sales and returns
+        // count. The kinds are written in, so the planner sees them.
+        *params << from << to;
         return QStringLiteral("SELECT \"SangCode\", \"Barcode\", \"SangName\", SUM(\"Su\") AS S1, SUM(\"InPay\" * \"Su\") AS S2, "
                               "SUM(\"SumPay\") AS S3, SUM(\"DcPay\") AS S4 FROM \"Sales\" "
-                              "WHERE \"GDate\" >= ? AND \"GDate\" <= ? AND \"Gjong\" IN (?, ?) "
+                              "WHERE \"GDate\" >= ? AND \"GDate\" <= ? AND \"Gjong\" IN ('판매', '반품') "
                               "GROUP BY \"SangCode\", \"Barcode\", \"SangName\" ORDER BY \"SangCode\", \"Barcode\", \"SangName\"");
     case 5:
         return QStringLiteral("SELECT \"SangCode\", \"Barcode\", \"SangName\", \"InPay\", \"Jaego\", (\"InPay\" * \"Jaego\") AS S1 "
