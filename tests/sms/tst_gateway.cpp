@@ -1,4 +1,5 @@
 #include "GatewayPeer.h"
+#include "common/Cp949.h"
 #include "sms/HttpsMsgGate.h"
 #include "sms/XroshotSession.h"
 
@@ -52,6 +53,7 @@ private slots:
     void loginOutcomes();
     void certificateIsVerified();
     void batchesGoOutInOrder();
+    void longBatchTextsSplitEarly();
     void refusedBatchIsRetriedThenReportedAsFailed();
     void callbackResultsFillTheLists();
     void textAndVoiceKeepTheirOwnBatches();
@@ -175,6 +177,20 @@ void TestGateway::batchesGoOutInOrder()
     QCOMPARE(m_session->failureCount(), 0);
     QCOMPARE(progress.last().at(0).toInt(), 3);
     QVERIFY(m_log.contains(QStringLiteral("  발송회차 = 003  부과요금 = 1,000")));
+}
+
+void TestGateway::longBatchTextsSplitEarly()
+{
+    // 18 syllables and the number: entries of 50 bytes (1-9), 51 (10-99)
+    // and 52 (100-150). Batch 1 holds 9 + 55 = 64 (3,255 bytes; one more
+    // makes 3,306), batch 2 35 + 29 = 64 (3,293 bytes), batch 3 the last 22.
+    connectDemo();
+    sendAndSettle(MsgKind::Text, people(150, QString(18, QChar(0xAC00))), 150);
+    const QJsonArray sent = m_peer->submitted();
+    QCOMPARE(acceptedCounts(sent, 1), (QList<int>{64, 64, 22}));
+    for (const QJsonValue &v : sent)
+        QVERIFY(Cp949Length(v.toObject().value("recipients").toString()) <= 3300);
+    QCOMPARE(m_session->successCount(), 150);
 }
 
 void TestGateway::refusedBatchIsRetriedThenReportedAsFailed()
