@@ -32,6 +32,8 @@ DEFAULT_SCENARIO = {
     "results": {},
     # won charged per recipient
     "fee": 20,
+    # the gateway's clock runs this far from the computer's (milliseconds)
+    "clock_offset_ms": 0,
 }
 
 LOCK = threading.Lock()
@@ -132,7 +134,7 @@ class Handler(BaseHTTPRequestHandler):
                     return self.reply(200, {"code": 17})
                 token = secrets.token_hex(16)
                 STATE["sessions"][token] = req["userid"]
-                return self.reply(200, {"code": 0, "session": token, "now": int(time.time() * 1000)})
+                return self.reply(200, {"code": 0, "session": token, "now": int(time.time() * 1000) + int(sc["clock_offset_ms"])})
             userid = self.session_user()
             if userid is None:
                 return self.reply(401, {"error": "not bound"})

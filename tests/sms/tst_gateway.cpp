@@ -1,4 +1,5 @@
 #include "GatewayPeer.h"
+#include "common/Cp949.h"
 #include "sms/HttpsMsgGate.h"
 #include "sms/XroshotSession.h"
 
@@ -52,9 +53,11 @@ private slots:
     void loginOutcomes();
     void certificateIsVerified();
     void batchesGoOutInOrder();
+    void longBatchTextsSplitEarly();
     void refusedBatchIsRetriedThenReportedAsFailed();
     void callbackResultsFillTheLists();
     void textAndVoiceKeepTheirOwnBatches();
+    void callbackFromAnotherThread();
 
 private:
     void connectDemo();
@@ -176,6 +179,20 @@ void TestGateway::batchesGoOutInOrder()
     QVERIFY(m_log.contains(QStringLiteral("  발송회차 = 003  부과요금 = 1,000")));
 }
 
+void TestGateway::longBatchTextsSplitEarly()
+{
+    // 18 syllables and the number: entries of 50 bytes (1-9), 51 (10-99)
+    // and 52 (100-150). Batch 1 holds 9 + 55 = 64 (3,255 bytes; one more
+    // makes 3,306), batch 2 35 + 29 = 64 (3,293 bytes), batch 3 the last 22.
+    connectDemo();
+    sendAndSettle(MsgKind::Text, people(150, QString(18, QChar(0xAC00))), 150);
+    const QJsonArray sent = m_peer->submitted();
+    QCOMPARE(acceptedCounts(sent, 1), (QList<int>{64, 64, 22}));
+    for (const QJsonValue &v : sent)
+        QVERIFY(Cp949Length(v.toObject().value("recipients").toString()) <= 3300);
+    QCOMPARE(m_session->successCount(), 150);
+}
+
 void TestGateway::refusedBatchIsRetriedThenReportedAsFailed()
 {
     // Batch 2 refused four times: given up, its 100 people failed; batch 3
@@ -238,6 +255,71 @@ void TestGateway::textAndVoiceKeepTheirOwnBatches()
     QCOMPARE(voice.value("kind").toInt(), 2);
     QCOMPARE(voice.value("voice").toString(), QStringLiteral("이번 주 전 품목 10% 할인"));
     QCOMPARE(voice.value("sms").toString(), QString());
+}
+
+namespace {
+// Accepts everything; keeps the callback for the test to call from elsewhere.
+class MemoryGate : public MsgGate
+{
+public:
+    XResultCallback callback = nullptr;
+    int fn_x_bind(int, const char *, const char *, const char *, int, XResultCallback cb, int, int, int *result) override
+    {
+        callback = cb;
+        *result = 0;
+        return 1;
+    }
+    int fn_x_user_info(const char *, const char *, const char *, const char *, char *o1, char *, char *, char *,
+                       int *result) override
+    {
+        qstrcpy(o1, "1");
+        *result = 0;
+        return 1;
+    }
+    int fn_x_money_status(const char *, const char *, const char *, const char *, int *out, int *result) override
+    {
+        out[0] = 2;
+        out[1] = 25;
+        *result = 0;
+        return 1;
+    }
+    int fn_x_submit_2(int, int, int, const char *, const char *, const char *, const char *, int, const char *,
+                      const char *, const char *, int, int, const char *, const char *, const char *, int,
+                      const char *) override
+    {
+        return 1;
+    }
+    void fn_x_unbind(const char *, const char *) override {}
+};
+} // namespace
+
+void TestGateway::callbackFromAnotherThread()
+{
+    MemoryGate gate;
+    XroshotSession session(gate, m_peer->settings());
+    session.setAcceptWait(0);
+    QVERIFY(session.connectGate(QStringLiteral("x"), QStringLiteral("y")).sendAllowed);
+    QSignalSpy finished(&session, &XroshotSession::sendFinished);
+    session.startSend(MsgKind::Text, form(MsgKind::Text), QStringLiteral("20260510142919"),
+                      BuildSendBatches(people(150), MsgKind::Text, true).batches, 0);
+    QVERIFY(finished.wait(5000));
+    QList<QThread *> updatedOn;
+    connect(&session, &XroshotSession::countersChanged, this, [&] { updatedOn << QThread::currentThread(); });
+    int returned[2] = {};
+    QThread *t = QThread::create([&] {
+        returned[0] = gate.callback(1, 0, 0, 0, 1, 0, 2000, 0);
+        returned[1] = gate.callback(1, 0, 0, 5, 2, 0, 0, 0);
+    });
+    t->start();
+    QVERIFY(t->wait(5000));
+    delete t;
+    QCOMPARE(returned[0], 1);
+    QCOMPARE(returned[1], 1);
+    QTRY_COMPARE(session.successCount() + session.failureCount(), 150);
+    QCOMPARE(session.successCount(), 100);
+    QCOMPARE(session.failureCount(), 50);
+    // The counters changed on the screen's thread, never the caller's.
+    QCOMPARE(updatedOn, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
 }
 
 QTEST_MAIN(TestGateway)

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +62,7 @@ private slots:
     void sendsTheListAndShowsResults();
     void tooManyRecipientsSendNothing();
     void typingAndSavedTexts();
+    void reservationUsesTheGatewaysClock();
     void operatorPagesOpenInTheBrowser();
 
 private:
@@ -245,6 +247,43 @@ void TestXroshotScreen::typingAndSavedTexts()
     frm.chkReserve->setChecked(true);
     QVERIFY(frm.cbHour->isEnabled());
     QCOMPARE(frm.cbMinute->count(), 6);
+}
+
+void TestXroshotScreen::reservationUsesTheGatewaysClock()
+{
+    TestEnv env;
+    addCustomers(env, 3);
+    handOff(env);
+    // Within the next two hours by the computer's clock, yet past by the
+    // gateway's, which runs three hours ahead.
+    const QDateTime target = QDateTime::currentDateTime().addSecs(3600);
+    const QString expected = target.toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("5000");
+    auto reserveAndSend = [&](TFrmXroshot &frm) {
+        frm.btnReadListClick();
+        connectScreen(frm);
+        frm.edSmsSubject->setText(QStringLiteral("제목"));
+        frm.edSmsCallback->setText(QStringLiteral("021"));
+        frm.edSms->setPlainText(QStringLiteral("내용"));
+        frm.chkReserve->setChecked(true);
+        frm.edReserveDate->setDate(target.date());
+        frm.cbHour->setCurrentIndex(target.time().hour());
+        frm.cbMinute->setCurrentIndex(5);
+        frm.btnSmsSend->click();
+    };
+    m_peer->setScenario({{"users", m_users.value("users")}, {"clock_offset_ms", 3 * 3600 * 1000}});
+    {
+        TFrmXroshot frm(m_peer->settings());
+        frm.show();
+        reserveAndSend(frm);
+        QCOMPARE(env.prompt()->lastText(), QStringLiteral("예약시간을 과거시간으로 지정하셨습니다.\r에약시간을 다시 지정하세요"));
+        QVERIFY(m_peer->submitted().isEmpty());
+    }
+    m_peer->setScenario(m_users);
+    TFrmXroshot frm(m_peer->settings());
+    frm.show();
+    reserveAndSend(frm);
+    QTRY_VERIFY_WITH_TIMEOUT(env.prompt()->sawText(XroshotSession::kDoneText), 10000);
+    QCOMPARE(m_peer->submitted().first().toObject().value("time").toString(), expected);
 }
 
 void TestXroshotScreen::operatorPagesOpenInTheBrowser()
