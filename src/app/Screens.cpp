@@ -11,6 +11,7 @@
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
+#include "maintenance/TFrmZipcodeDownload.h"
 #include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
@@ -41,6 +42,8 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
+    main->registerScreen(QStringLiteral("menuUtilDown"), [](QWidget *p) { return new TFrmDownload(p); });
+    main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
     main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
 }
