@@ -265,7 +265,13 @@ private slots:
         connect(w.progressBar(), &QProgressBar::valueChanged, this, [&](int v) { values << v; });
         QStringList panel;
         QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [&] { panel << w.statusText(); });
+        const QString shots = qEnvironmentVariable("TAMVO_SCREENS_DIR");
+        connect(&sample, &QTimer::timeout, this, [&] {
+            panel << w.statusText();
+            // Half-way, for a look at the window while it works.
+            if (!shots.isEmpty() && w.progressBar()->value() > a.body.size() / 2 && !QFileInfo::exists(shots + "/download.png"))
+                w.grab().save(shots + "/download.png");
+        });
         sample.start(50);
         w.downButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!prompt->shown.isEmpty(), 15000);
