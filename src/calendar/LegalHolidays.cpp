@@ -69,7 +69,8 @@ const QList<TOneOffHoliday> &LegalHolidays::oneOffTable()
     static const char *const Local = "지방선거일";
     static const char *const Declared = "임시공휴일";
     static const QList<TOneOffHoliday> t = {
-        {1987, 12, 16, President}, {1988, 4, 26, Assembly}, {1988, 9, 17, Declared},
+        {1987, 10, 27, Declared},  {1987, 12, 16, President}, {1988, 2, 25, Declared},
+        {1988, 4, 26, Assembly},   {1988, 9, 17, Declared},
         {1992, 3, 24, Assembly},   {1992, 12, 18, President}, {1995, 6, 27, Local},
         {1996, 4, 11, Assembly},   {1997, 12, 18, President}, {1998, 6, 4, Local},
         {2000, 4, 13, Assembly},   {2002, 6, 13, Local},     {2002, 7, 1, Declared},
