@@ -14,6 +14,7 @@
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
+#include "maintenance/TFrmZipcodeDownload.h"
 #include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
@@ -48,6 +49,8 @@ void RegisterScreens(TFrmMain *main)
     // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
     main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
     main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
+    main->registerScreen(QStringLiteral("menuUtilDown"), [](QWidget *p) { return new TFrmDownload(p); });
+    main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
     main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
 }
