@@ -148,8 +148,23 @@ TFrmAccount::TFrmAccount(QWidget *parent)
     DBGrid->setFocus();
 }
 
+namespace {
+// Other screens read the book through the data module's shared view.
+void refreshSharedBook()
+{
+    if (Dm && Dm->DbAccount && Dm->DbAccount->isActive()) {
+        try {
+            Dm->DbAccount->reopen();
+        } catch (const DbError &) {
+            // The shared view follows at its next read.
+        }
+    }
+}
+} // namespace
+
 void TFrmAccount::activate()
 {
+    refreshSharedBook();
     const QString today = DateText(Clock::today());
     const QSignalBlocker block(eDate);
     sDate->setDateText(today);
@@ -224,6 +239,7 @@ void TFrmAccount::btnDeleteClick()
         Prompt::info(this, QStringLiteral("찾을 수 없습니다."));
     else
         ShowBookOutcome(this, CashBook(Dm->db()).remove(num));
+    refreshSharedBook();
     reload();
 }
 
@@ -247,6 +263,7 @@ void TFrmAccount::btnRecalcClick()
     lbBusy->hide();
     pbBusy->hide();
     ShowBookOutcome(this, o);
+    refreshSharedBook();
     reload();
 }
 

@@ -251,8 +251,10 @@ bool TFrmAccountInPut::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool down = key == Qt::Key_Down, up = key == Qt::Key_Up;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (w == btnNext && enter)
-        return false; // the button's own Enter
+    if (w == btnNext && enter) {
+        btnNextClick();
+        return true;
+    }
     if (w == edCode) {
         if (enter || down) {
             if (!codeGrid->isEmpty()) {

@@ -100,7 +100,7 @@ void TstMain::gatingFollowsLevel()
     QVERIFY(main.menuItem("menuBackup")->isEnabled());
     QVERIFY(main.menuItem("menuDataRebuild")->isEnabled());
     // The cash book is for masters only.
-    QCOMPARE(main.menuItem("menuAccount")->isEnabled(), restore);
+    QCOMPARE(main.menuItem("menuAccount")->isEnabled(), level == QStringLiteral("마스터"));
     QVERIFY(main.menuItem("menuLogoff")->isEnabled());
     QVERIFY(main.menuItem("menuQuit")->isEnabled());
     QCOMPARE(main.statusPanel(3)->text(), level);
