@@ -254,18 +254,22 @@ void TFrmXroshot::build()
     lVoice->addWidget(cbVoiceNumber, 1, 3);
     edVoice = new QPlainTextEdit(pVoice);
     lVoice->addWidget(edVoice, 2, 0, 1, 4);
+    auto *voiceBottom = new QHBoxLayout;
     lblVoiceBytes = new QLabel(QStringLiteral("0/1,000 Byte"), pVoice);
-    lVoice->addWidget(lblVoiceBytes, 3, 0);
+    lblVoiceBytes->setMinimumWidth(lblVoiceBytes->fontMetrics().horizontalAdvance(QStringLiteral("0,000/1,000 Byte")) + 8);
+    voiceBottom->addWidget(lblVoiceBytes);
     chkAnswer = new QCheckBox(QStringLiteral("답변 받기"), pVoice);
-    lVoice->addWidget(chkAnswer, 3, 1);
+    voiceBottom->addWidget(chkAnswer);
+    voiceBottom->addWidget(new QLabel(QStringLiteral("응답갯수"), pVoice));
     cbAnswers = new QComboBox(pVoice);
     cbAnswers->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                          QStringLiteral("4"), QStringLiteral("5")});
-    cbAnswers->setToolTip(QStringLiteral("응답갯수"));
     cbAnswers->setEnabled(false);
-    lVoice->addWidget(cbAnswers, 3, 2);
+    voiceBottom->addWidget(cbAnswers);
+    voiceBottom->addStretch();
     btnVoiceSend = new QPushButton(QStringLiteral("음성 전송"), pVoice);
-    lVoice->addWidget(btnVoiceSend, 3, 3, Qt::AlignRight);
+    voiceBottom->addWidget(btnVoiceSend);
+    lVoice->addLayout(voiceBottom, 3, 0, 1, 4);
     lVoice->setColumnStretch(1, 1);
     tabs->addTab(pVoice, QStringLiteral("음성 메세지  "));
 
