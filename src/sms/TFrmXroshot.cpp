@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,6 +283,15 @@ void TFrmXroshot::build()
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
 
+    // Enter in a box moves on (or connects); it never clicks a button.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(edId), static_cast<QWidget *>(edPassword),
+                       static_cast<QWidget *>(edSmsSubject), static_cast<QWidget *>(edSmsCallback),
+                       static_cast<QWidget *>(edVoiceSubject), static_cast<QWidget *>(edVoiceCallback)})
+        w->installEventFilter(this);
     connect(btnConnect, &QPushButton::clicked, this, &TFrmXroshot::btnConnectClick);
     connect(edPassword, &QLineEdit::returnPressed, this, [this] {
         if (!m_session->isConnected())
@@ -330,6 +340,28 @@ void TFrmXroshot::build()
     connect(btnMember, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Member)); });
     connect(btnResult, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Result)); });
     connect(btnCharge, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Charge)); });
+}
+
+bool TFrmXroshot::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // Up and Down move within each pair of boxes.
+            const QList<QWidget *> pairs[] = {{edId, edPassword}, {edSmsSubject, edSmsCallback},
+                                              {edVoiceSubject, edVoiceCallback}};
+            for (const QList<QWidget *> &p : pairs) {
+                const int i = p.indexOf(static_cast<QWidget *>(o));
+                if (i < 0)
+                    continue;
+                const int to = key == Qt::Key_Down ? i + 1 : i - 1;
+                if (to >= 0 && to < p.size())
+                    p.at(to)->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFrmXroshot::showEvent(QShowEvent *e)

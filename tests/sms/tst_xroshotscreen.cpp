@@ -245,6 +245,18 @@ void TestXroshotScreen::typingAndSavedTexts()
     frm.btnDeleteTextClick();
     QCOMPARE(frm.grdSaved->model()->rowCount(), 0);
 
+    // Enter and Down go on to the next box, Up comes back.
+    frm.tabs->setCurrentIndex(1);
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    frm.edSmsSubject->setFocus();
+    QTest::keyClick(frm.edSmsSubject, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsCallback);
+    QTest::keyClick(frm.edSmsCallback, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsSubject);
+    QTest::keyClick(frm.edSmsSubject, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsCallback);
+
     // Sending needs a connection; the reservation controls follow the box.
     QVERIFY(!frm.btnSmsSend->isEnabled());
     QVERIFY(!frm.cbHour->isEnabled());
