@@ -177,6 +177,7 @@ def main():
     ap.add_argument("--cert"), ap.add_argument("--key")
     ap.add_argument("--make-cert", metavar="DIR", help="make a CA and a server certificate in DIR")
     ap.add_argument("--scenario", help="JSON file replacing parts of the default scenario")
+    ap.add_argument("--exit-with-parent", action="store_true", help="stop when the starting process ends")
     a = ap.parse_args()
     scenario = dict(DEFAULT_SCENARIO)
     if a.scenario:
@@ -200,6 +201,14 @@ def main():
         with open(tmp, "w") as f:
             f.write(str(port))
         os.replace(tmp, a.port_file)
+    if a.exit_with_parent:
+        parent = os.getppid()
+
+        def watch():
+            while os.getppid() == parent:
+                time.sleep(0.5)
+            os._exit(0)
+        threading.Thread(target=watch, daemon=True).start()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -72,6 +72,12 @@ QNetworkRequest HttpsMsgGate::request(const QString &call) const
 
 HttpsMsgGate::Answer HttpsMsgGate::post(const QString &call, const QJsonObject &body)
 {
+    Answer a;
+    // The password and the customers' numbers never travel in the clear.
+    if (QUrl(m_settings.baseAddress).scheme() != QLatin1String("https")) {
+        a.call = 5;
+        return a;
+    }
     QNetworkReply *reply = m_nam.post(request(call), QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QTimer timer;
@@ -81,7 +87,6 @@ HttpsMsgGate::Answer HttpsMsgGate::post(const QString &call, const QJsonObject &
     timer.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Answer a;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     a.call = callCodeFor(reply->error(), status);
     if (a.call == 1 && status != 200)

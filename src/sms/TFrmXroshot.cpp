@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,18 +255,22 @@ void TFrmXroshot::build()
     lVoice->addWidget(cbVoiceNumber, 1, 3);
     edVoice = new QPlainTextEdit(pVoice);
     lVoice->addWidget(edVoice, 2, 0, 1, 4);
+    auto *voiceBottom = new QHBoxLayout;
     lblVoiceBytes = new QLabel(QStringLiteral("0/1,000 Byte"), pVoice);
-    lVoice->addWidget(lblVoiceBytes, 3, 0);
+    lblVoiceBytes->setMinimumWidth(lblVoiceBytes->fontMetrics().horizontalAdvance(QStringLiteral("0,000/1,000 Byte")) + 8);
+    voiceBottom->addWidget(lblVoiceBytes);
     chkAnswer = new QCheckBox(QStringLiteral("답변 받기"), pVoice);
-    lVoice->addWidget(chkAnswer, 3, 1);
+    voiceBottom->addWidget(chkAnswer);
+    voiceBottom->addWidget(new QLabel(QStringLiteral("응답갯수"), pVoice));
     cbAnswers = new QComboBox(pVoice);
     cbAnswers->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                          QStringLiteral("4"), QStringLiteral("5")});
-    cbAnswers->setToolTip(QStringLiteral("응답갯수"));
     cbAnswers->setEnabled(false);
-    lVoice->addWidget(cbAnswers, 3, 2);
+    voiceBottom->addWidget(cbAnswers);
+    voiceBottom->addStretch();
     btnVoiceSend = new QPushButton(QStringLiteral("음성 전송"), pVoice);
-    lVoice->addWidget(btnVoiceSend, 3, 3, Qt::AlignRight);
+    voiceBottom->addWidget(btnVoiceSend);
+    lVoice->addLayout(voiceBottom, 3, 0, 1, 4);
     lVoice->setColumnStretch(1, 1);
     tabs->addTab(pVoice, QStringLiteral("음성 메세지  "));
 
@@ -278,6 +283,15 @@ void TFrmXroshot::build()
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
 
+    // Enter in a box moves on (or connects); it never clicks a button.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(edId), static_cast<QWidget *>(edPassword),
+                       static_cast<QWidget *>(edSmsSubject), static_cast<QWidget *>(edSmsCallback),
+                       static_cast<QWidget *>(edVoiceSubject), static_cast<QWidget *>(edVoiceCallback)})
+        w->installEventFilter(this);
     connect(btnConnect, &QPushButton::clicked, this, &TFrmXroshot::btnConnectClick);
     connect(edPassword, &QLineEdit::returnPressed, this, [this] {
         if (!m_session->isConnected())
@@ -326,6 +340,28 @@ void TFrmXroshot::build()
     connect(btnMember, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Member)); });
     connect(btnResult, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Result)); });
     connect(btnCharge, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Charge)); });
+}
+
+bool TFrmXroshot::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // Up and Down move within each pair of boxes.
+            const QList<QWidget *> pairs[] = {{edId, edPassword}, {edSmsSubject, edSmsCallback},
+                                              {edVoiceSubject, edVoiceCallback}};
+            for (const QList<QWidget *> &p : pairs) {
+                const int i = p.indexOf(static_cast<QWidget *>(o));
+                if (i < 0)
+                    continue;
+                const int to = key == Qt::Key_Down ? i + 1 : i - 1;
+                if (to >= 0 && to < p.size())
+                    p.at(to)->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TFrmXroshot::showEvent(QShowEvent *e)

@@ -19,7 +19,8 @@ GatewayPeer::GatewayPeer()
     m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proc.start(QStringLiteral("python3"), {script, QStringLiteral("--make-cert"), m_dir.filePath(QStringLiteral("tls")),
                                              QStringLiteral("--port"), QStringLiteral("0"),
-                                             QStringLiteral("--port-file"), portFile});
+                                             QStringLiteral("--port-file"), portFile,
+                                             QStringLiteral("--exit-with-parent")});
     if (!m_proc.waitForStarted(5000)) {
         m_error = QStringLiteral("python3 did not start");
         return;

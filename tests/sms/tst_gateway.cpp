@@ -153,6 +153,15 @@ void TestGateway::certificateIsVerified()
     QVERIFY(!out.connected);
     QCOMPARE(out.message, QStringLiteral("로그인 : 크로샷에 접속 에러(F)"));
     QVERIFY(m_peer->binds().isEmpty()); // the password never left
+
+    // Nor does it over plain HTTP, whatever the settings say.
+    s = m_peer->settings();
+    s.baseAddress.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    HttpsMsgGate plain(s);
+    XroshotSession plainSession(plain, s);
+    QCOMPARE(plainSession.connectGate(QStringLiteral("demo"), QStringLiteral("demo")).message,
+             QStringLiteral("로그인 : 크로샷에 접속 에러(F)"));
+    QVERIFY(m_peer->binds().isEmpty());
 }
 
 void TestGateway::batchesGoOutInOrder()

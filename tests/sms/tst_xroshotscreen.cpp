@@ -109,6 +109,7 @@ void TestXroshotScreen::sendsTheListAndShowsResults()
     QCOMPARE(frm.lblListCount->text(), QStringLiteral("251"));
     QCOMPARE(frm.grdList->item(250, 2)->text(), QStringLiteral("전화만"));
     QCOMPARE(frm.grdList->item(0, 2)->text(), QStringLiteral("고객1"));
+    saveScreen(&frm, QStringLiteral("xroshot_list.png"));
     frm.btnSelectNone->click();
     frm.btnSelectAll->click();
     QCOMPARE(frm.grdList->item(7, 1)->checkState(), Qt::Checked);
@@ -153,8 +154,11 @@ void TestXroshotScreen::sendsTheListAndShowsResults()
     frm.edVoiceCallback->setText(QStringLiteral("0311112222"));
     frm.chkAnswer->setChecked(true);
     frm.cbAnswers->setCurrentIndex(2);
+    saveScreen(&frm, QStringLiteral("xroshot_voice.png"));
     frm.btnVoiceSend->click();
     QTRY_COMPARE_WITH_TIMEOUT(env.prompt()->lastText(), XroshotSession::kDoneText, 15000);
+    frm.tabs->setCurrentIndex(3);
+    saveScreen(&frm, QStringLiteral("xroshot_log.png"));
     const QJsonArray sent = m_peer->submitted();
     const QJsonObject lastVoice = sent.last().toObject();
     QCOMPARE(lastVoice.value("kind").toInt(), 2);
@@ -240,6 +244,18 @@ void TestXroshotScreen::typingAndSavedTexts()
     frm.grdSaved->setCurrentIndex(frm.grdSaved->model()->index(0, 1));
     frm.btnDeleteTextClick();
     QCOMPARE(frm.grdSaved->model()->rowCount(), 0);
+
+    // Enter and Down go on to the next box, Up comes back.
+    frm.tabs->setCurrentIndex(1);
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    frm.edSmsSubject->setFocus();
+    QTest::keyClick(frm.edSmsSubject, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsCallback);
+    QTest::keyClick(frm.edSmsCallback, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsSubject);
+    QTest::keyClick(frm.edSmsSubject, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), frm.edSmsCallback);
 
     // Sending needs a connection; the reservation controls follow the box.
     QVERIFY(!frm.btnSmsSend->isEnabled());
