@@ -21,6 +21,7 @@
 #include "sales/TFrmSangInOut.h"
 #include "sales/TFrmSangpum.h"
 #include "sales/TFrmSaunpum.h"
+#include "sms/TFrmXroshot.h"
 #include "users/TFrmSetup.h"
 #include "users/TFrmUser.h"
 #include "widgets/Prompt.h"
@@ -49,6 +50,11 @@ void RegisterScreens(TFrmMain *main)
     // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
     main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
     main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
+    // The message screen reads its recipients from DmQuery, filled by the analysis.
+    TFrmAnalyze::setSendAction(TFrmAnalyze::SendTo::Message, [](QWidget *p, QueryModel &) {
+        TFrmXroshot f(p);
+        Prompt::execDialog(&f);
+    });
     main->registerScreen(QStringLiteral("menuUtilDown"), [](QWidget *p) { return new TFrmDownload(p); });
     main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
