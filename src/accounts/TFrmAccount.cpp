@@ -79,30 +79,8 @@ TFrmAccount::TFrmAccount(QWidget *parent)
     m_model = new QueryModel(Dm->db(), this);
     DBGrid = new DataGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    connect(DBGrid, &DataGrid::rowActivated, this, [this](int) { btnEditClick(); });
-    connect(DBGrid, &DataGrid::keyPressed, this, [this](QKeyEvent *e) {
-        switch (e->key()) {
-        case Qt::Key_Insert:
-            e->accept();
-            btnAddClick();
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->accept();
-            btnEditClick();
-            break;
-        case Qt::Key_Delete:
-            e->accept();
-            btnDeleteClick();
-            break;
-        case Qt::Key_Escape:
-            e->accept();
-            reject();
-            break;
-        default:
-            break;
-        }
-    });
+    DBGrid->bindListKeys({[this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); },
+                          [this] { reject(); }});
 
     lbBusy = new QLabel(QStringLiteral("입출금 내역을 정리중입니다.... 잠시만 기다려 주세요......."), this);
     pbBusy = new QProgressBar(this);

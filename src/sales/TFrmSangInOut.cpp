@@ -114,30 +114,8 @@ TFrmSangInOut::TFrmSangInOut(QWidget *parent)
     DBGrid = new DataGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->installEventFilter(this);
-    connect(DBGrid, &DataGrid::rowActivated, this, [this](int) { btnEditClick(); });
-    connect(DBGrid, &DataGrid::keyPressed, this, [this](QKeyEvent *e) {
-        switch (e->key()) {
-        case Qt::Key_Insert:
-            e->accept();
-            btnAddClick();
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->accept();
-            btnEditClick();
-            break;
-        case Qt::Key_Delete:
-            e->accept();
-            btnDeleteClick();
-            break;
-        case Qt::Key_Escape:
-            e->accept();
-            reject();
-            break;
-        default:
-            break;
-        }
-    });
+    DBGrid->bindListKeys({[this] { btnAddClick(); }, [this] { btnEditClick(); }, [this] { btnDeleteClick(); },
+                          [this] { reject(); }});
 
     // ---- footer totals
     auto total = [this](const char *name) {

@@ -65,7 +65,6 @@ public:
     int pageCount() override;
     QImage renderPage(int page, int widthPixels) override;
     bool paintAll(QPagedPaintDevice *device, const Progress &progress = {}) override;
-    Result writePdf(const QString &fileName, const Progress &progress = {}) override;
 
 private:
     void add(Kind kind, const QStringList &cells);

@@ -154,6 +154,24 @@ void DataGrid::applyColumns()
     fitColumns();
 }
 
+void DataGrid::bindListKeys(const ListActions &a)
+{
+    connect(this, &DataGrid::rowActivated, this, [a](int) { a.edit(); });
+    connect(this, &DataGrid::keyPressed, this, [a](QKeyEvent *e) {
+        const std::function<void()> *act = nullptr;
+        switch (e->key()) {
+        case Qt::Key_Insert: act = &a.add; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: act = &a.edit; break;
+        case Qt::Key_Delete: act = &a.remove; break;
+        case Qt::Key_Escape: act = &a.close; break;
+        default: return;
+        }
+        e->accept();
+        (*act)();
+    });
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_source)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTableView>
 #include <QVariant>
+#include <functional>
 
 class QueryModel;
 class GridColumnsProxy;
@@ -57,6 +58,14 @@ public:
     // Widths from the column list, or from the loaded contents; fitted again
     // when rows arrive. A width the user dragged is kept over a new query.
     void fitColumns();
+
+    // The keys of a list its owner edits: Insert adds, Enter and a
+    // double-click edit, Delete deletes, Esc closes.
+    struct ListActions
+    {
+        std::function<void()> add, edit, remove, close;
+    };
+    void bindListKeys(const ListActions &actions);
 
 signals:
     // Every key reaches the owner first, already ignored: accept() it to take

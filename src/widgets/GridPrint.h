@@ -51,7 +51,6 @@ public:
     bool paintAll(QPagedPaintDevice *device, const Progress &progress = {}) override;
 
     // The pages as a PDF file, written whole or not at all.
-    Result writePdf(const QString &fileName, const Progress &progress = {}) override;
     QString docName() const override { return m_title; }
     QPageLayout pageLayout() const override { return m_setup.page; }
 

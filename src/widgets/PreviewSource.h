@@ -28,6 +28,7 @@ public:
     virtual int pageCount() = 0; // at least 1
     virtual QImage renderPage(int page, int widthPixels) = 0; // 0-based
     virtual bool paintAll(QPagedPaintDevice *device, const Progress &progress = {}) = 0;
-    // The pages as a PDF file, written whole or not at all.
-    virtual Result writePdf(const QString &fileName, const Progress &progress = {}) = 0;
+    // The pages as a PDF file, written whole or not at all: drawn beside the
+    // target and renamed over it only when every page is there.
+    virtual Result writePdf(const QString &fileName, const Progress &progress = {});
 };
