@@ -1,5 +1,5 @@
 #include "EmailRecipients.h"
-#include "EmailAddress.h"
+#include "common/TextUtil.h"
 #include "data/QueryModel.h"
 
 QList<EmailRecipient> ReadEmailRecipients(QueryModel &list, const std::function<void(int, int)> &progress)

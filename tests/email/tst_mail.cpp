@@ -1,5 +1,5 @@
 #include "common/Cp949.h"
-#include "email/EmailAddress.h"
+#include "common/TextUtil.h"
 #include "email/MailMessage.h"
 
 #include <QRegularExpression>
