@@ -11,6 +11,7 @@ PKGS=(
   libqt6sql6-psql postgresql
   libxlsxwriter-dev poppler-utils zbar-tools libzint-dev fonts-nanum-coding
   fonts-nanum xvfb xauth imagemagick socat zip unzip sqlite3 ccache
+  python3 openssl
 )
 
 missing=()

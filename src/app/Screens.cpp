@@ -1,16 +1,21 @@
 #include "Screens.h"
 #include "TFrmAbout.h"
 #include "TFrmMain.h"
+#include "accounts/TFrmAccount.h"
+#include "analysis/TFrmAnalyze.h"
+#include "analysis/TFrmPayAnalyze.h"
 #include "calendar/TFrmBirthDayCalcu.h"
 #include "calendar/TFrmScedule.h"
 #include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
 #include "devices/CardDevices.h"
+#include "email/TFrmEmail.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
+#include "maintenance/TFrmZipcodeDownload.h"
 #include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
@@ -31,6 +36,7 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuImport"), [](QWidget *p) { return new TFrmSangInOut(p); });
     main->registerScreen(QStringLiteral("menuSangpum"), [](QWidget *p) { return new TFrmSangpum(p); });
     main->registerScreen(QStringLiteral("menuSaunpum"), [](QWidget *p) { return new TFrmSaunpum(p); });
+    main->registerScreen(QStringLiteral("menuAccount"), [](QWidget *p) { return new TFrmAccount(p); });
     main->registerScreen(QStringLiteral("menuSchecdule"), [](QWidget *p) { return new TFrmScedule(p); });
     main->registerScreen(QStringLiteral("menuDamdang"), [](QWidget *p) { return new TFrmDamdang(p); });
     main->registerScreen(QStringLiteral("menuZipcode"), [](QWidget *p) { return new TFrmZipcode(p); });
@@ -41,6 +47,15 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
+    // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
+    TFrmAnalyze::setSendAction(TFrmAnalyze::SendTo::Email, [](QWidget *p, QueryModel &) {
+        TFrmEmail email(p);
+        Prompt::execDialog(&email);
+    });
+    main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
+    main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
+    main->registerScreen(QStringLiteral("menuUtilDown"), [](QWidget *p) { return new TFrmDownload(p); });
+    main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
     main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
 }

@@ -2,6 +2,10 @@
 #include "Reseller.h"
 #include "common/AppPaths.h"
 #include "data/Dm.h"
+#include "maintenance/TFrmDownload.h"
+#include "maintenance/TFrmHelpDown.h"
+#include "maintenance/UpdateUtility.h"
+#include "users/InstallSettings.h"
 #include "users/MenuGating.h"
 #include "users/Session.h"
 #include "users/TFrmLogIn.h"
@@ -81,11 +85,6 @@ TFrmMain::TFrmMain(QWidget *parent)
     m_panels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels[2]->setText(QStringLiteral("사용권한"));
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    // The update utility and downloads need the download screens; until then
-    // these commands only offer them.
-    for (const char *n : {"menuUtilDown", "menuZipcodeDown"})
-        m_items[QString::fromLatin1(n)]->setEnabled(false);
 }
 
 QAction *TFrmMain::addItem(QMenu *menu, const QString &name, const QString &caption)
@@ -160,8 +159,6 @@ void TFrmMain::ApplyMenuGating()
 {
     for (auto it = m_items.begin(); it != m_items.end(); ++it) {
         const QString &name = it.key();
-        if (name == QLatin1String("menuUtilDown") || name == QLatin1String("menuZipcodeDown"))
-            continue;
         const bool hasScreen = m_screens.contains(name) || name == QLatin1String("menuLogoff") ||
                                name == QLatin1String("menuQuit") || name == QLatin1String("menuHelp") ||
                                name == QLatin1String("menuUpdate");
@@ -191,16 +188,34 @@ void TFrmMain::menuHelpClick()
         QDesktopServices::openUrl(QUrl::fromLocalFile(help));
         return;
     }
-    if (Prompt::confirm(this, QStringLiteral("도움말 파일이 없습니다. \r다운로드 할까요?")))
-        Prompt::info(this, QStringLiteral("도움말 다운로드는 아직 준비되지 않았습니다."));
+    if (Prompt::confirm(this, QStringLiteral("도움말 파일이 없습니다. \r다운로드 할까요?"))) {
+        TFrmHelpDown down(this);
+        Prompt::execDialog(&down);
+        FormActivate();
+    }
 }
 
 void TFrmMain::menuUpdateClick()
 {
-    // The utility is started only once its authenticity can be checked;
-    // until then the command offers the download.
-    if (Prompt::confirm(this, QStringLiteral("업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?")))
-        Prompt::info(this, QStringLiteral("유틸리티 다운로드는 아직 준비되지 않았습니다."));
+    // Only a utility whose signature holds is started; an unsigned or
+    // altered one counts as missing.
+    const QString key = InstallSettings::updatePublicKey();
+    if (UpdateUtility::isTrusted(AppPaths::programDir(), key)) {
+        if (UpdateUtility::start(AppPaths::programDir(), key)) {
+            // The utility replaces the program: end without the backup check.
+            Session::LoggedIn = false;
+            m_closing = true;
+            close();
+        } else {
+            Prompt::error(this, QStringLiteral("업데이트 유틸리티를 실행할 수 없습니다."));
+        }
+        return;
+    }
+    if (Prompt::confirm(this, QStringLiteral("업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?"))) {
+        TFrmDownload down(this);
+        Prompt::execDialog(&down);
+        FormActivate();
+    }
 }
 
 void TFrmMain::closeEvent(QCloseEvent *e)

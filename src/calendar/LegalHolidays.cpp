@@ -60,6 +60,32 @@ const QList<TLegalHoliday> &LegalHolidays::table()
     return t;
 }
 
+const QList<TOneOffHoliday> &LegalHolidays::oneOffTable()
+{
+    // National elections are public holidays by law; the rest were declared
+    // off for that year alone.
+    static const char *const President = "대통령선거일";
+    static const char *const Assembly = "국회의원선거일";
+    static const char *const Local = "지방선거일";
+    static const char *const Declared = "임시공휴일";
+    static const QList<TOneOffHoliday> t = {
+        {1987, 10, 27, Declared},  {1987, 12, 16, President}, {1988, 2, 25, Declared},
+        {1988, 4, 26, Assembly},   {1988, 9, 17, Declared},
+        {1992, 3, 24, Assembly},   {1992, 12, 18, President}, {1995, 6, 27, Local},
+        {1996, 4, 11, Assembly},   {1997, 12, 18, President}, {1998, 6, 4, Local},
+        {2000, 4, 13, Assembly},   {2002, 6, 13, Local},     {2002, 7, 1, Declared},
+        {2002, 12, 19, President}, {2004, 4, 15, Assembly},  {2006, 5, 31, Local},
+        {2007, 12, 19, President}, {2008, 4, 9, Assembly},   {2010, 6, 2, Local},
+        {2012, 4, 11, Assembly},   {2012, 12, 19, President}, {2014, 6, 4, Local},
+        {2015, 8, 14, Declared},   {2016, 4, 13, Assembly},  {2016, 5, 6, Declared},
+        {2017, 5, 9, President},   {2017, 10, 2, Declared},  {2018, 6, 13, Local},
+        {2020, 4, 15, Assembly},   {2020, 8, 17, Declared},  {2022, 3, 9, President},
+        {2022, 6, 1, Local},       {2023, 10, 2, Declared},  {2024, 4, 10, Assembly},
+        {2024, 10, 1, Declared},   {2025, 1, 27, Declared},  {2025, 6, 3, President},
+    };
+    return t;
+}
+
 QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
 {
     struct Entry
@@ -128,6 +154,13 @@ QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
     QSet<QDate> off; // red days and substitutes placed so far
     for (auto it = redCount.cbegin(); it != redCount.cend(); ++it)
         off.insert(it.key());
+    // One-off days are off too, so no substitute lands on them.
+    QList<Day> oneOffs;
+    for (const TOneOffHoliday &h : oneOffTable())
+        if (h.year == year) {
+            oneOffs.append({QDate(h.year, h.month, h.day), QString::fromUtf8(h.name), true, false});
+            off.insert(oneOffs.last().date);
+        }
     QList<Day> substitutes;
     for (const Occurrence &o : occ) {
         int lost = 0;
@@ -162,6 +195,7 @@ QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
     QList<Day> out;
     for (const Entry &e : entries)
         out.append(e.day);
+    out += oneOffs;
     out += substitutes;
     std::stable_sort(out.begin(), out.end(), [](const Day &a, const Day &b) { return a.date < b.date; });
     return out;

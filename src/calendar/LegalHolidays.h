@@ -34,6 +34,16 @@ struct TLegalHoliday
     bool isRed(int year) const;
 };
 
+// A public holiday of one year only: an election day or a day declared off
+// once. Red, never given a substitute.
+struct TOneOffHoliday
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const char *name = "";
+};
+
 class LegalHolidays
 {
 public:
@@ -46,6 +56,7 @@ public:
     };
 
     static const QList<TLegalHoliday> &table();
+    static const QList<TOneOffHoliday> &oneOffTable();
 
     // Every marked day of a solar year, in date order; substitute days are
     // named "대체공휴일". A lunar entry the converter cannot resolve is left out.

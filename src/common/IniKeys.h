@@ -17,5 +17,8 @@ inline const QString BackupKeep = QStringLiteral("Keep"); // how many of the new
 inline constexpr int BackupKeepDefault = 30;
 inline const QString GridLayout = QStringLiteral("GridLayout"); // column order and widths of a list, key: the list
 inline const QString Ports = QStringLiteral("Ports");     // card device ports: key "COMn", value a device path
+inline const QString ZipcodeImport = QStringLiteral("ZipcodeImport"); // Num range the last register download took:
+inline const QString ImportFirst = QStringLiteral("First");               // rows outside it were entered by hand
+inline const QString ImportLast = QStringLiteral("Last");
 inline const QString Key0 = QStringLiteral("0");
 } // namespace IniKeys

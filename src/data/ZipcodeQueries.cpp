@@ -21,3 +21,30 @@ qint64 ZipcodeQueries::rowsBeforeDong(const QString &dong)
                 {dong})
         .toLongLong();
 }
+
+qint64 ZipcodeQueries::countOutside(qint64 first, qint64 last)
+{
+    if (first > last)
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"Zipcode\"")).toLongLong();
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM \"Zipcode\" WHERE \"Num\" < ? OR \"Num\" > ?"), {first, last})
+        .toLongLong();
+}
+
+QPair<qint64, qint64> ZipcodeQueries::replaceRange(const QList<QVariantMap> &rows, qint64 first, qint64 last,
+                                                   bool keepOutside)
+{
+    Transaction tx(m_db);
+    if (!keepOutside)
+        m_db.remove(QStringLiteral("Zipcode"), QString());
+    else if (first <= last)
+        m_db.remove(QStringLiteral("Zipcode"), QStringLiteral("\"Num\" >= ? AND \"Num\" <= ?"), {first, last});
+    qint64 lo = 0, hi = 0;
+    for (const QVariantMap &row : rows) {
+        const qint64 id = m_db.insertKept(QStringLiteral("Zipcode"), row);
+        lo = lo ? qMin(lo, id) : id;
+        hi = qMax(hi, id);
+    }
+    tx.commit();
+    return {lo, hi};
+}

@@ -192,6 +192,8 @@ EmailSender::Engine::~Engine()
 
 void EmailSender::Engine::shutdown()
 {
+    if (m_running)
+        stop(); // cut the connections before the transfers go
     m_pump->stop();
     for (auto &s : m_sessions)
         endSession(*s);

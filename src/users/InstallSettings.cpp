@@ -23,3 +23,13 @@ QString InstallSettings::scrambleKey()
 {
     return IniFile(fileName()).readString(QStringLiteral("Login"), QStringLiteral("ScrambleKey")).trimmed();
 }
+
+QString InstallSettings::downloadServer()
+{
+    return IniFile(fileName()).readString(QStringLiteral("Download"), QStringLiteral("Server")).trimmed();
+}
+
+QString InstallSettings::updatePublicKey()
+{
+    return IniFile(fileName()).readString(QStringLiteral("Download"), QStringLiteral("PublicKey")).trimmed();
+}

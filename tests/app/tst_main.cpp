@@ -99,8 +99,8 @@ void TstMain::gatingFollowsLevel()
     // Always on, whatever the level.
     QVERIFY(main.menuItem("menuBackup")->isEnabled());
     QVERIFY(main.menuItem("menuDataRebuild")->isEnabled());
-    // Screens not built yet stay off.
-    QVERIFY(!main.menuItem("menuAccount")->isEnabled());
+    // The cash book is for masters only.
+    QCOMPARE(main.menuItem("menuAccount")->isEnabled(), restore);
     QVERIFY(main.menuItem("menuLogoff")->isEnabled());
     QVERIFY(main.menuItem("menuQuit")->isEnabled());
     QCOMPARE(main.statusPanel(3)->text(), level);

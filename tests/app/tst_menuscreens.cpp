@@ -1,5 +1,5 @@
-// The main menu's "일정 관리" and "우편번호 등록" open their screens for the
-// master and the restricted levels.
+// The main menu's "일정 관리", "우편번호 등록" and the two downloads open
+// their screens for the master and the restricted levels.
 #include "app/Screens.h"
 #include "app/TFrmMain.h"
 #include "support/ScriptedPrompt.h"
@@ -23,6 +23,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("schedule") << "menuSchecdule" << "일정관리";
         QTest::newRow("zip codes") << "menuZipcode" << "우편번호 ";
+        QTest::newRow("utility download") << "menuUtilDown" << "유틸리티 다운로드";
+        QTest::newRow("zip code download") << "menuZipcodeDown" << "우편번호 다운로드";
     }
     void menuOpensTheScreen()
     {

@@ -20,27 +20,27 @@ private:
 
 private slots:
     // Published red days (* marks a substitute day), elections and
-    // one-off holidays aside.
+    // one-off holidays included.
     void redDaysOfYear_data()
     {
         QTest::addColumn<int>("year");
         QTest::addColumn<QString>("days");
         QTest::newRow("2004") << 2004
-                              << "01-01 01-21 01-22 01-23 03-01 04-05 05-05 05-26 06-06 07-17 08-15 09-27 09-28 09-29 10-03 12-25";
+                              << "01-01 01-21 01-22 01-23 03-01 04-05 04-15 05-05 05-26 06-06 07-17 08-15 09-27 09-28 09-29 10-03 12-25";
         // 2013: 설 on Sat-Mon, no substitute yet; 한글날 red again.
         QTest::newRow("2013") << 2013
                               << "01-01 02-09 02-10 02-11 03-01 05-05 05-17 06-06 08-15 09-18 09-19 09-20 10-03 10-09 12-25";
         QTest::newRow("2017") << 2017
-                              << "01-01 01-27 01-28 01-29 01-30* 03-01 05-03 05-05 06-06 08-15 10-03 10-03 10-04 10-05 10-06* 10-09 12-25";
+                              << "01-01 01-27 01-28 01-29 01-30* 03-01 05-03 05-05 05-09 06-06 08-15 10-02 10-03 10-03 10-04 10-05 10-06* 10-09 12-25";
         QTest::newRow("2021") << 2021
                               << "01-01 02-11 02-12 02-13 03-01 05-05 05-19 06-06 08-15 08-16* 09-20 09-21 09-22 10-03 10-04* 10-09 10-11* 12-25";
         QTest::newRow("2023") << 2023
-                              << "01-01 01-21 01-22 01-23 01-24* 03-01 05-05 05-27 05-29* 06-06 08-15 09-28 09-29 09-30 10-03 10-09 12-25";
+                              << "01-01 01-21 01-22 01-23 01-24* 03-01 05-05 05-27 05-29* 06-06 08-15 09-28 09-29 09-30 10-02 10-03 10-09 12-25";
         QTest::newRow("2024") << 2024
-                              << "01-01 02-09 02-10 02-11 02-12* 03-01 05-05 05-06* 05-15 06-06 08-15 09-16 09-17 09-18 10-03 10-09 12-25";
+                              << "01-01 02-09 02-10 02-11 02-12* 03-01 04-10 05-05 05-06* 05-15 06-06 08-15 09-16 09-17 09-18 10-01 10-03 10-09 12-25";
         // 2025: 어린이날 and 석가탄신일 on one Monday give one substitute day.
         QTest::newRow("2025") << 2025
-                              << "01-01 01-28 01-29 01-30 03-01 03-03* 05-05 05-05 05-06* 06-06 08-15 10-03 10-05 10-06 10-07 10-08* 10-09 12-25";
+                              << "01-01 01-27 01-28 01-29 01-30 03-01 03-03* 05-05 05-05 05-06* 06-03 06-06 08-15 10-03 10-05 10-06 10-07 10-08* 10-09 12-25";
         QTest::newRow("2027") << 2027
                               << "01-01 02-06 02-07 02-08 02-09* 03-01 05-05 05-13 06-06 08-15 08-16* 09-14 09-15 09-16 10-03 10-04* 10-09 10-11* 12-25 12-27*";
     }
@@ -49,6 +49,36 @@ private slots:
         QFETCH(int, year);
         QFETCH(QString, days);
         QCOMPARE(redDays(year).join(' '), days);
+    }
+
+    // Elections and days declared off once: red in their year only, named,
+    // and never a substitute day's place.
+    void oneOffDays_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("광복 70주년, lunar 7.1") << QDate(2015, 8, 14) << "임시공휴일 7.1";
+        QTest::newRow("대선 2017") << QDate(2017, 5, 9) << "대통령선거일";
+        QTest::newRow("추석 앞 2017") << QDate(2017, 10, 2) << "임시공휴일";
+        QTest::newRow("2020") << QDate(2020, 8, 17) << "임시공휴일";
+        QTest::newRow("대선 2022") << QDate(2022, 3, 9) << "대통령선거일";
+        QTest::newRow("지방선거 2022") << QDate(2022, 6, 1) << "지방선거일";
+        QTest::newRow("2023") << QDate(2023, 10, 2) << "임시공휴일";
+        QTest::newRow("총선 2024") << QDate(2024, 4, 10) << "국회의원선거일";
+        QTest::newRow("국군의날 2024") << QDate(2024, 10, 1) << "국군의날 임시공휴일";
+        QTest::newRow("대선 2025") << QDate(2025, 6, 3) << "대통령선거일";
+    }
+    void oneOffDays()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        LegalHolidays h;
+        const LegalHolidays::Label l = h.label(date);
+        QCOMPARE(l.text, text);
+        QVERIFY(l.red);
+        // Only in its own year.
+        for (const LegalHolidays::Day &d : LegalHolidays::ofYear(date.year() + 1))
+            QVERIFY(d.date.addYears(-1) != date || !text.contains(d.name) || d.name == "국군의날");
     }
 
     void redYearsOfChangedDays_data()

@@ -206,6 +206,32 @@ private slots:
         QCOMPARE(peer.delivered().size(), 3);
     }
 
+    // Closing the window mid-send cuts every session: nothing half-written
+    // is delivered and the window does not wait for the server.
+    void closingMidSendCutsTheSessions()
+    {
+        TestEnv env;
+        fillList(env, 5);
+        SmtpPeer peer(m_dir.path());
+        QVERIFY(peer.listenLocal());
+        trustPeer(env, peer);
+        peer.freeDataCommands = 0;
+        {
+            TFrmEmail f;
+            f.show();
+            fillForm(f, peer);
+            f.btnRead->click();
+            f.btnSend->click();
+            QTRY_COMPARE_WITH_TIMEOUT(peer.heldForever(), 5, 60000);
+            f.btnClose->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(peer.open, 0, 10000);
+        peer.release();
+        QTest::qWait(200);
+        QCOMPARE(peer.delivered().size(), 0);
+        QCOMPARE(peer.sessions.size(), 5);
+    }
+
     // Closing keeps the server, login, sender name and address for the next
     // time; the password never reaches the file.
     void settingsKeptWithoutThePassword()

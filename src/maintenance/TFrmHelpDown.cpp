@@ -1,0 +1,7 @@
+#include "TFrmHelpDown.h"
+
+TFrmHelpDown::TFrmHelpDown(QWidget *parent, const DownloadJob::Settings &settings)
+    : TFrmDownload(DownloadJob::Kind::Help, QStringLiteral("도움말 다운로드"), parent, settings)
+{
+    setObjectName(QStringLiteral("FrmHelpDown"));
+}

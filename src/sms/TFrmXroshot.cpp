@@ -1,0 +1,579 @@
+#include "TFrmXroshot.h"
+#include "HttpsMsgGate.h"
+#include "OperatorPages.h"
+#include "XroshotSession.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/Cp949.h"
+#include "common/IniFile.h"
+#include "common/IniKeys.h"
+#include "data/Dm.h"
+#include "data/SmsQueries.h"
+#include "widgets/Prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+std::function<bool(const QUrl &)> TFrmXroshot::openUrl = [](const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+};
+
+namespace {
+const char *const kPalette[11][5] = {
+    {"*^^*", "♡.♡", "@_@", "☞_☜", "ㅠ.ㅠ"},
+    {"↖(^-^)↗", "*♥o♥*", "Θ_Θ", "(( > < ))", "q.p"},
+    {"(*^ㅡ^*)", "(⌒.^)^ε^)", "~o~", "⊙.⊙", "T.T"},
+    {"^____^", "^_~♥", "(g_g)", "(o).(o)", "`_`"},
+    {"(*^▽^*)", "(^*^)kiss", "(-.-)Zz", "★.★", "(!_!)"},
+    {"@[_]~~", "＼(`0`ㆀ)", "@_O", "┏(` `)┛", "@)-)-"},
+    {"『", "』", "※", "☆", "★"},
+    {"→", "←", "↑", "↓", "↔"},
+    {"◁", "◀", "▷", "▶", "♡"},
+    {"♥", "♧", "◈", "▣", "♨"},
+    {"☏", "☎", "☜", "☞", ""},
+};
+const char *const kThemes[] = {"전체", "사랑&우정", "엽기&유머", "축하&안부", "위로&격려", "날씨&계절", "안내&홍보", "기타"};
+
+QString count(int n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+QLineEdit *digitsEdit(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setMaxLength(20);
+    return e;
+}
+} // namespace
+
+TFrmXroshot::TFrmXroshot(QWidget *parent) : TFrmXroshot(GatewaySettings::fromInstall(), parent) {}
+
+TFrmXroshot::TFrmXroshot(const GatewaySettings &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings)
+{
+    m_gate = std::make_unique<HttpsMsgGate>(settings);
+    m_session = std::make_unique<XroshotSession>(*m_gate, settings);
+    build();
+
+    connect(m_session.get(), &XroshotSession::logLine, memLog, &QPlainTextEdit::appendPlainText);
+    connect(m_session.get(), &XroshotSession::progress, this, [this](int done, int max) {
+        progress->setMaximum(qMax(1, max));
+        progress->setValue(done);
+    });
+    connect(m_session.get(), &XroshotSession::countersChanged, this, &TFrmXroshot::showCounters);
+    connect(m_session.get(), &XroshotSession::failuresAdded, this,
+            [this](const QStringList &entries) { lstFailures->addItems(entries); });
+    connect(m_session.get(), &XroshotSession::sendFinished, this, [this](MsgKind kind, const QString &msg) {
+        (kind == MsgKind::Text ? btnSmsSend : btnVoiceSend)->setEnabled(false);
+        // The other kind may go once per connection too.
+        (kind == MsgKind::Text ? btnVoiceSend : btnSmsSend)->setEnabled(m_session->sendAllowed() &&
+                                                                        (kind == MsgKind::Text ? !m_voiceUsed : !m_smsUsed));
+        Prompt::info(this, msg);
+        tabs->setCurrentIndex(3);
+    });
+}
+
+TFrmXroshot::~TFrmXroshot()
+{
+    FormClose();
+}
+
+void TFrmXroshot::build()
+{
+    setObjectName(QStringLiteral("FrmXroshot"));
+    setWindowTitle(QStringLiteral("크로샷 메세지  전송 프로그램"));
+    resize(900, 640);
+    auto *root = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("아이디"), this));
+    edId = new QLineEdit(this);
+    edId->setMaxLength(30);
+    top->addWidget(edId);
+    top->addWidget(new QLabel(QStringLiteral("비밀번호"), this));
+    edPassword = new QLineEdit(this);
+    edPassword->setEchoMode(QLineEdit::Password);
+    top->addWidget(edPassword);
+    btnConnect = new QPushButton(QStringLiteral("크로샷 접속"), this);
+    top->addWidget(btnConnect);
+    top->addStretch();
+    btnRegister = new QPushButton(QStringLiteral("신규 가입"), this);
+    btnMember = new QPushButton(QStringLiteral("개인정보 변경"), this);
+    btnResult = new QPushButton(QStringLiteral("전송 결과 확인"), this);
+    btnCharge = new QPushButton(QStringLiteral("이용 요금 조회"), this);
+    for (QPushButton *b : {btnRegister, btnMember, btnResult, btnCharge})
+        top->addWidget(b);
+    root->addLayout(top);
+
+    auto *counters = new QHBoxLayout;
+    auto addCounter = [&](const QString &caption, QLabel *&value) {
+        counters->addWidget(new QLabel(caption, this));
+        value = new QLabel(QStringLiteral("0"), this);
+        value->setMinimumWidth(60);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        counters->addWidget(value);
+    };
+    addCounter(QStringLiteral("명단수"), lblListCount);
+    addCounter(QStringLiteral("발송인원수"), lblSent);
+    addCounter(QStringLiteral("성공인원수"), lblSuccess);
+    addCounter(QStringLiteral("실패인원수"), lblFailure);
+    progress = new QProgressBar(this);
+    progress->setValue(0);
+    counters->addWidget(progress, 1);
+    root->addLayout(counters);
+
+    auto *reserve = new QHBoxLayout;
+    chkReserve = new QCheckBox(QStringLiteral("예약발송"), this);
+    edReserveDate = new QDateEdit(this);
+    edReserveDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edReserveDate->setCalendarPopup(true);
+    edReserveDate->setDate(Clock::today());
+    cbHour = new QComboBox(this);
+    for (int h = 0; h < 24; ++h)
+        cbHour->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+    cbMinute = new QComboBox(this);
+    for (int m = 0; m < 60; m += 10)
+        cbMinute->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    reserve->addWidget(chkReserve);
+    reserve->addWidget(edReserveDate);
+    reserve->addWidget(cbHour);
+    reserve->addWidget(new QLabel(QStringLiteral("시"), this));
+    reserve->addWidget(cbMinute);
+    reserve->addWidget(new QLabel(QStringLiteral("분"), this));
+    reserve->addStretch();
+    root->addLayout(reserve);
+    for (QWidget *w : {static_cast<QWidget *>(edReserveDate), static_cast<QWidget *>(cbHour),
+                       static_cast<QWidget *>(cbMinute)})
+        w->setEnabled(false);
+
+    tabs = new QTabWidget(this);
+    root->addWidget(tabs, 1);
+
+    // Recipients.
+    auto *pList = new QWidget(tabs);
+    auto *lList = new QVBoxLayout(pList);
+    auto *listButtons = new QHBoxLayout;
+    btnReadList = new QPushButton(QStringLiteral("발송 명단 읽기"), pList);
+    btnSelectAll = new QPushButton(QStringLiteral("모두 선택"), pList);
+    btnSelectNone = new QPushButton(QStringLiteral("선택 해제"), pList);
+    for (QPushButton *b : {btnReadList, btnSelectAll, btnSelectNone})
+        listButtons->addWidget(b);
+    listButtons->addStretch();
+    lList->addLayout(listButtons);
+    grdList = new QTableWidget(0, 5, pList);
+    grdList->setHorizontalHeaderLabels({QStringLiteral("순번"), QStringLiteral("선택"), QStringLiteral("성명"),
+                                        QStringLiteral("이동전화"), QStringLiteral("전화번호")});
+    grdList->verticalHeader()->hide();
+    grdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdList->horizontalHeader()->setStretchLastSection(true);
+    lList->addWidget(grdList);
+    tabs->addTab(pList, QStringLiteral("전송 명단  "));
+
+    // Text message.
+    auto *pSms = new QWidget(tabs);
+    auto *lSms = new QGridLayout(pSms);
+    lSms->addWidget(new QLabel(QStringLiteral("문자제목"), pSms), 0, 0);
+    edSmsSubject = new QLineEdit(pSms);
+    edSmsSubject->setMaxLength(40);
+    lSms->addWidget(edSmsSubject, 0, 1);
+    lSms->addWidget(new QLabel(QStringLiteral("회신번호"), pSms), 1, 0);
+    edSmsCallback = digitsEdit(pSms);
+    lSms->addWidget(edSmsCallback, 1, 1);
+    edSms = new QPlainTextEdit(pSms);
+    edSms->setMaximumHeight(110);
+    lSms->addWidget(edSms, 2, 0, 1, 2);
+    lblSmsBytes = new QLabel(QStringLiteral("0/80 Byte"), pSms);
+    lSms->addWidget(lblSmsBytes, 3, 0);
+    btnSmsSend = new QPushButton(QStringLiteral("문자 전송"), pSms);
+    lSms->addWidget(btnSmsSend, 3, 1, Qt::AlignRight);
+    grdPalette = new QTableWidget(11, 5, pSms);
+    grdPalette->horizontalHeader()->hide();
+    grdPalette->verticalHeader()->hide();
+    grdPalette->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPalette->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lSms->addWidget(grdPalette, 4, 0, 1, 2);
+    auto *saved = new QGroupBox(QStringLiteral("저장된 문자"), pSms);
+    auto *lSaved = new QVBoxLayout(saved);
+    cbTheme = new QComboBox(saved);
+    cbTheme->setPlaceholderText(QStringLiteral("선택"));
+    for (const char *t : kThemes)
+        cbTheme->addItem(QString::fromUtf8(t));
+    cbTheme->setCurrentIndex(-1);
+    lSaved->addWidget(cbTheme);
+    grdSaved = new QTableView(saved);
+    grdSaved->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdSaved->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdSaved->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdSaved->verticalHeader()->hide();
+    lSaved->addWidget(grdSaved);
+    auto *lSavedButtons = new QHBoxLayout;
+    btnSaveText = new QPushButton(QStringLiteral("발송 내용 저장"), saved);
+    btnDeleteText = new QPushButton(QStringLiteral("삭제"), saved);
+    lSavedButtons->addWidget(btnSaveText);
+    lSavedButtons->addWidget(btnDeleteText);
+    lSaved->addLayout(lSavedButtons);
+    lSms->addWidget(saved, 0, 2, 5, 1);
+    lSms->setColumnStretch(1, 1);
+    lSms->setColumnStretch(2, 1);
+    tabs->addTab(pSms, QStringLiteral("문자  메세지   "));
+
+    // Voice message.
+    auto *pVoice = new QWidget(tabs);
+    auto *lVoice = new QGridLayout(pVoice);
+    lVoice->addWidget(new QLabel(QStringLiteral("메세지 제목"), pVoice), 0, 0);
+    edVoiceSubject = new QLineEdit(pVoice);
+    edVoiceSubject->setMaxLength(40);
+    lVoice->addWidget(edVoiceSubject, 0, 1, 1, 3);
+    lVoice->addWidget(new QLabel(QStringLiteral("회신번호"), pVoice), 1, 0);
+    edVoiceCallback = digitsEdit(pVoice);
+    lVoice->addWidget(edVoiceCallback, 1, 1);
+    lVoice->addWidget(new QLabel(QStringLiteral("우선 번호"), pVoice), 1, 2);
+    cbVoiceNumber = new QComboBox(pVoice);
+    cbVoiceNumber->addItems({QStringLiteral("전화번호"), QStringLiteral("이동전화")});
+    lVoice->addWidget(cbVoiceNumber, 1, 3);
+    edVoice = new QPlainTextEdit(pVoice);
+    lVoice->addWidget(edVoice, 2, 0, 1, 4);
+    lblVoiceBytes = new QLabel(QStringLiteral("0/1,000 Byte"), pVoice);
+    lVoice->addWidget(lblVoiceBytes, 3, 0);
+    chkAnswer = new QCheckBox(QStringLiteral("답변 받기"), pVoice);
+    lVoice->addWidget(chkAnswer, 3, 1);
+    cbAnswers = new QComboBox(pVoice);
+    cbAnswers->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4"), QStringLiteral("5")});
+    cbAnswers->setToolTip(QStringLiteral("응답갯수"));
+    cbAnswers->setEnabled(false);
+    lVoice->addWidget(cbAnswers, 3, 2);
+    btnVoiceSend = new QPushButton(QStringLiteral("음성 전송"), pVoice);
+    lVoice->addWidget(btnVoiceSend, 3, 3, Qt::AlignRight);
+    lVoice->setColumnStretch(1, 1);
+    tabs->addTab(pVoice, QStringLiteral("음성 메세지  "));
+
+    memLog = new QPlainTextEdit(tabs);
+    memLog->setReadOnly(true);
+    tabs->addTab(memLog, QStringLiteral("전송결과(Message Log)  "));
+    lstFailures = new QListWidget(tabs);
+    tabs->addTab(lstFailures, QStringLiteral("전송실패 명단"));
+
+    btnSmsSend->setEnabled(false);
+    btnVoiceSend->setEnabled(false);
+
+    connect(btnConnect, &QPushButton::clicked, this, &TFrmXroshot::btnConnectClick);
+    connect(edPassword, &QLineEdit::returnPressed, this, [this] {
+        if (!m_session->isConnected())
+            btnConnectClick();
+    });
+    connect(edId, &QLineEdit::returnPressed, edPassword, qOverload<>(&QWidget::setFocus));
+    connect(edSmsSubject, &QLineEdit::returnPressed, edSmsCallback, qOverload<>(&QWidget::setFocus));
+    connect(edVoiceSubject, &QLineEdit::returnPressed, edVoiceCallback, qOverload<>(&QWidget::setFocus));
+    connect(btnReadList, &QPushButton::clicked, this, &TFrmXroshot::btnReadListClick);
+    auto checkAll = [this](bool on) {
+        for (int r = 0; r < grdList->rowCount(); ++r)
+            grdList->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    connect(btnSelectAll, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
+    connect(btnSelectNone, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
+    connect(btnSmsSend, &QPushButton::clicked, this, &TFrmXroshot::btnSmsSendClick);
+    connect(btnVoiceSend, &QPushButton::clicked, this, &TFrmXroshot::btnVoiceSendClick);
+    connect(btnSaveText, &QPushButton::clicked, this, &TFrmXroshot::btnSaveTextClick);
+    connect(btnDeleteText, &QPushButton::clicked, this, &TFrmXroshot::btnDeleteTextClick);
+    connect(cbTheme, &QComboBox::currentIndexChanged, this, &TFrmXroshot::refreshSaved);
+    connect(grdSaved, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (Dm)
+            edSms->setPlainText(Dm->QrSMS->value(i.row(), QStringLiteral("aText")).toString());
+    });
+    connect(edSms, &QPlainTextEdit::textChanged, this, [this] { limitText(edSms, MsgKind::Text); });
+    connect(edVoice, &QPlainTextEdit::textChanged, this, [this] { limitText(edVoice, MsgKind::Voice); });
+    connect(grdPalette, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        const QString add = grdPalette->item(r, c) ? grdPalette->item(r, c)->text() : QString();
+        const QString next = edSms->toPlainText() + add;
+        if (!add.isEmpty() && Cp949Length(next) <= XroshotLimits::TextBytes)
+            edSms->setPlainText(next);
+        edSms->moveCursor(QTextCursor::End);
+    });
+    connect(chkReserve, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget *w : {static_cast<QWidget *>(edReserveDate), static_cast<QWidget *>(cbHour),
+                           static_cast<QWidget *>(cbMinute)})
+            w->setEnabled(on);
+        if (on) {
+            const QDateTime now = Clock::now().addMSecs(m_gate->serverOffsetMs());
+            edReserveDate->setDate(now.date());
+            cbHour->setCurrentIndex(now.addSecs(qint64(0.05 * 86400)).time().hour());
+        }
+    });
+    connect(chkAnswer, &QCheckBox::toggled, cbAnswers, &QWidget::setEnabled);
+    connect(btnRegister, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Register)); });
+    connect(btnMember, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Member)); });
+    connect(btnResult, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Result)); });
+    connect(btnCharge, &QPushButton::clicked, this, [this] { openOperatorPage(int(OperatorPage::Charge)); });
+}
+
+void TFrmXroshot::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_activated) {
+        m_activated = true;
+        FormActivate();
+    }
+}
+
+void TFrmXroshot::FormActivate()
+{
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 5; ++c)
+            grdPalette->setItem(r, c, new QTableWidgetItem(QString::fromUtf8(kPalette[r][c])));
+    cbVoiceNumber->setCurrentIndex(0);
+    IniFile ini = TamvoIni(AppPaths::programDir());
+    if (ini.exists()) {
+        edId->setText(ini.readString(IniKeys::GatewayId, IniKeys::Key0));
+        edSmsCallback->setText(ini.readString(IniKeys::SenderTel, IniKeys::Key0));
+        edVoiceCallback->setText(ini.readString(IniKeys::OtherTel, IniKeys::Key0));
+    }
+}
+
+void TFrmXroshot::done(int r)
+{
+    FormClose();
+    QDialog::done(r);
+}
+
+void TFrmXroshot::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_session->disconnectGate();
+    if (!m_activated)
+        return;
+    IniFile ini = TamvoIni(AppPaths::programDir());
+    ini.writeString(IniKeys::GatewayId, IniKeys::Key0, edId->text());
+    ini.writeString(IniKeys::SenderTel, IniKeys::Key0, edSmsCallback->text());
+    ini.writeString(IniKeys::OtherTel, IniKeys::Key0, edVoiceCallback->text());
+}
+
+void TFrmXroshot::btnReadListClick()
+{
+    grdList->setRowCount(0);
+    m_rows.clear();
+    if (Dm && Dm->DmQuery->isActive()) {
+        try {
+            m_rows = ReadRecipients(*Dm->DmQuery);
+        } catch (const DbError &e) {
+            Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+        }
+    }
+    progress->setMaximum(qMax(1, int(m_rows.size())));
+    grdList->setRowCount(int(m_rows.size()));
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const RecipientRow &r = m_rows.at(i);
+        auto *num = new QTableWidgetItem(QString::number(i + 1));
+        num->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grdList->setItem(i, 0, num);
+        auto *check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        check->setCheckState(Qt::Checked);
+        grdList->setItem(i, 1, check);
+        grdList->setItem(i, 2, new QTableWidgetItem(r.name));
+        grdList->setItem(i, 3, new QTableWidgetItem(r.mobile));
+        grdList->setItem(i, 4, new QTableWidgetItem(r.tel));
+        progress->setValue(i + 1);
+    }
+    lblListCount->setText(count(int(m_rows.size())));
+}
+
+QList<RecipientRow> TFrmXroshot::gridRows() const
+{
+    QList<RecipientRow> rows = m_rows;
+    for (int i = 0; i < rows.size() && i < grdList->rowCount(); ++i)
+        rows[i].checked = grdList->item(i, 1)->checkState() == Qt::Checked;
+    return rows;
+}
+
+void TFrmXroshot::btnConnectClick()
+{
+    memLog->clear();
+    btnSmsSend->setEnabled(false);
+    btnVoiceSend->setEnabled(false);
+    if (const QString problem = m_settings.problem(); !problem.isEmpty()) {
+        Prompt::info(this, problem);
+        return;
+    }
+    const XroshotSession::ConnectOutcome out = m_session->connectGate(edId->text().trimmed(), edPassword->text());
+    edPassword->clear(); // kept by the session for the unbind only
+    if (out.connected) {
+        btnConnect->setText(QStringLiteral("접속 완료"));
+        btnConnect->setEnabled(false);
+    }
+    m_smsUsed = m_voiceUsed = false;
+    btnSmsSend->setEnabled(out.sendAllowed);
+    btnVoiceSend->setEnabled(out.sendAllowed);
+    if (!out.message.isEmpty())
+        Prompt::info(this, out.message);
+    else if (!out.connected)
+        tabs->setCurrentIndex(3); // the service's answer is in the log
+}
+
+void TFrmXroshot::btnSmsSendClick()
+{
+    send(MsgKind::Text);
+}
+
+void TFrmXroshot::btnVoiceSendClick()
+{
+    send(MsgKind::Voice);
+}
+
+void TFrmXroshot::send(MsgKind kind)
+{
+    if (!m_session->sendAllowed() || m_session->isSending())
+        return;
+    const bool text = kind == MsgKind::Text;
+    memLog->clear();
+    lstFailures->clear();
+    lblSuccess->setText(QStringLiteral("0"));
+    lblFailure->setText(QStringLiteral("0"));
+    lblSent->setText(QStringLiteral("0"));
+
+    SendForm f;
+    f.kind = kind;
+    f.reserve = chkReserve->isChecked();
+    f.reserveDate = edReserveDate->date();
+    f.hour = cbHour->currentIndex();
+    f.minute = cbMinute->currentIndex() * 10;
+    f.subject = (text ? edSmsSubject : edVoiceSubject)->text();
+    f.callbackNumber = (text ? edSmsCallback : edVoiceCallback)->text();
+    f.content = (text ? edSms : edVoice)->toPlainText();
+    // Our time as the gateway sees it; the computer's clock is left alone.
+    const SendCheck check = CheckSendForm(f, Clock::now().addMSecs(m_gate->serverOffsetMs()));
+    if (!check.error.isEmpty()) {
+        Prompt::info(this, check.error);
+        return;
+    }
+    const SendBatches b = BuildSendBatches(gridRows(), kind, cbVoiceNumber->currentIndex() == 0);
+    if (b.tooMany) {
+        Prompt::info(this, kTooManyText);
+        return;
+    }
+    if (b.total == 0) {
+        Prompt::info(this, kNoRecipientText);
+        return;
+    }
+    lblListCount->setText(count(b.total));
+    (text ? m_smsUsed : m_voiceUsed) = true;
+    btnSmsSend->setEnabled(false);
+    btnVoiceSend->setEnabled(false);
+    const int answers = !text && chkAnswer->isChecked() ? cbAnswers->currentIndex() : 0;
+    m_session->startSend(kind, f, check.sendTime, b.batches, answers);
+}
+
+void TFrmXroshot::showCounters()
+{
+    const int s = m_session->successCount(), f = m_session->failureCount();
+    lblSuccess->setText(count(s));
+    lblFailure->setText(count(f));
+    lblSent->setText(count(s + f));
+}
+
+void TFrmXroshot::limitText(QPlainTextEdit *edit, MsgKind kind)
+{
+    if (m_cutting)
+        return;
+    QString t = edit->toPlainText();
+    const int limit = MessageLimit(kind);
+    if (Cp949Length(t) > limit) {
+        m_cutting = true;
+        t = CutMessage(t, kind);
+        edit->setPlainText(t);
+        edit->moveCursor(QTextCursor::End);
+        m_cutting = false;
+        Prompt::info(this, kNoMoreInputText);
+    }
+    const QString n = kind == MsgKind::Text ? QString::number(Cp949Length(t)) : count(Cp949Length(t));
+    (kind == MsgKind::Text ? lblSmsBytes : lblVoiceBytes)
+        ->setText(n + (kind == MsgKind::Text ? QStringLiteral("/80 Byte") : QStringLiteral("/1,000 Byte")));
+}
+
+void TFrmXroshot::refreshSaved()
+{
+    if (!Dm)
+        return;
+    try {
+        if (cbTheme->currentIndex() < 0)
+            Dm->QrSMS->closeQuery();
+        else
+            SmsQueries(Dm->db()).openSaved(*Dm->QrSMS, cbTheme->currentIndex());
+        grdSaved->setModel(Dm->QrSMS);
+        if (Dm->QrSMS->columnCount() > 1) {
+            grdSaved->setColumnHidden(0, true);
+            grdSaved->horizontalHeader()->setStretchLastSection(true);
+        }
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+    }
+}
+
+void TFrmXroshot::btnSaveTextClick()
+{
+    const QString t = edSms->toPlainText();
+    if (t.isEmpty()) {
+        Prompt::info(this, QStringLiteral("저장할 내용이 없습니다."));
+        return;
+    }
+    if (cbTheme->currentIndex() <= 0) {
+        Prompt::info(this, QStringLiteral("저장할 테마를 선택하세요."));
+        return;
+    }
+    try {
+        SmsQueries(Dm->db()).addSaved(cbTheme->currentIndex(), t);
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+        return;
+    }
+    refreshSaved();
+}
+
+void TFrmXroshot::btnDeleteTextClick()
+{
+    const QModelIndex i = grdSaved->currentIndex();
+    if (!Dm || !i.isValid() || !Dm->QrSMS->isActive())
+        return;
+    try {
+        SmsQueries(Dm->db()).deleteSaved(Dm->QrSMS->value(i.row(), QStringLiteral("Num")).toLongLong());
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+        return;
+    }
+    refreshSaved();
+}
+
+void TFrmXroshot::openOperatorPage(int page)
+{
+    QString error;
+    const QUrl url = OperatorPageUrl(m_settings, OperatorPage(page), edId->text(), &error);
+    if (!error.isEmpty()) {
+        Prompt::info(this, error);
+        return;
+    }
+    if (!openUrl(url))
+        Prompt::info(this, QStringLiteral("웹 브라우저를 열 수 없습니다.\r%1").arg(url.toString()));
+}

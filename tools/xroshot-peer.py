@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Local message gateway peer: speaks the JSON protocol of docs/sms-gateway.md
+over HTTPS, for the tests and for trying the message screen without an
+account. Standard library only (plus the openssl command for --make-cert).
+
+    python3 tools/xroshot-peer.py --make-cert /tmp/xpeer --port 8443
+
+prints the Install.ini lines to use. The account "demo" / "demo" may send.
+"""
+import argparse
+import html
+import json
+import os
+import secrets
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+DEFAULT_SCENARIO = {
+    # userid -> account
+    "users": {
+        "demo": {"password": "demo", "number": "0505000001", "name": "탐보상점",
+                 "mobile": "01012345678", "state": 2, "pay": 23, "balance": 100000},
+    },
+    # "kind:batch" -> how many submits of that batch are refused (call code 3)
+    "refuse": {},
+    # "kind:batch" -> service result code reported for that batch (default 0)
+    "results": {},
+    # won charged per recipient
+    "fee": 20,
+    # the gateway's clock runs this far from the computer's (milliseconds)
+    "clock_offset_ms": 0,
+}
+
+LOCK = threading.Lock()
+STATE = {}
+
+
+def reset(scenario):
+    with LOCK:
+        STATE.clear()
+        STATE["scenario"] = scenario
+        STATE["refused"] = {}
+        STATE["sessions"] = {}
+        STATE["submitted"] = []
+        STATE["pending"] = []
+        STATE["binds"] = []
+
+
+def make_cert(folder):
+    os.makedirs(folder, exist_ok=True)
+    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
+    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
+    ext = os.path.join(folder, "server.ext")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run = lambda *a: subprocess.run(["openssl", *a], check=True, capture_output=True)
+    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "30", "-subj", "/CN=Tamvo local gateway CA",
+        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                "extendedKeyUsage=serverAuth\n")
+    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
+        "-days", "30", "-extfile", ext)
+    return cert, key, ca
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def reply(self, status, body, ctype="application/json; charset=utf-8"):
+        data = body if isinstance(body, bytes) else json.dumps(body, ensure_ascii=False).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        raw = self.rfile.read(n) if n else b""
+        return raw
+
+    def session_user(self):
+        auth = self.headers.get("Authorization", "")
+        token = auth[7:] if auth.startswith("Bearer ") else ""
+        return STATE["sessions"].get(token)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/_submitted":
+            with LOCK:
+                return self.reply(200, {"submitted": STATE["submitted"], "binds": STATE["binds"]})
+        if url.path.startswith("/monocom/htm/"):
+            fields = urllib.parse.parse_qs(url.query)
+            rows = "".join("<li>%s = %s</li>" % (html.escape(k), html.escape(", ".join(v))) for k, v in fields.items())
+            page = "<html><head><meta charset='utf-8'><title>크로샷</title></head><body><h1>%s</h1><ul>%s</ul></body></html>" % (
+                html.escape(url.path), rows)
+            return self.reply(200, page.encode("utf-8"), "text/html; charset=utf-8")
+        self.reply(404, {"error": "not found"})
+
+    def do_POST(self):
+        path = urllib.parse.urlsplit(self.path).path
+        raw = self.body()
+        try:
+            req = json.loads(raw.decode("utf-8")) if raw else {}
+        except ValueError:
+            return self.reply(400, {"error": "bad json"})
+        if path == "/_scenario":
+            scenario = dict(DEFAULT_SCENARIO)
+            scenario.update(req)
+            reset(scenario)
+            return self.reply(200, {})
+        if path == "/_push":
+            with LOCK:
+                STATE["pending"].append(req)
+            return self.reply(200, {})
+        name = path[len("/api/"):] if path.startswith("/api/") else ""
+        with LOCK:
+            sc = STATE["scenario"]
+            if name == "bind":
+                STATE["binds"].append({"userid": req.get("userid"), "domain": req.get("domain")})
+                user = sc["users"].get(req.get("userid", ""))
+                if user is None:
+                    return self.reply(200, {"code": 16})
+                if user["password"] != req.get("password"):
+                    return self.reply(200, {"code": 17})
+                token = secrets.token_hex(16)
+                STATE["sessions"][token] = req["userid"]
+                return self.reply(200, {"code": 0, "session": token, "now": int(time.time() * 1000) + int(sc["clock_offset_ms"])})
+            userid = self.session_user()
+            if userid is None:
+                return self.reply(401, {"error": "not bound"})
+            user = sc["users"][userid]
+            if name == "user_info":
+                return self.reply(200, {"code": 0, "number": user["number"], "name": user["name"],
+                                        "mobile": user["mobile"]})
+            if name == "money_status":
+                values = [0] * 12
+                values[0], values[1], values[3] = user["state"], user["pay"], user["balance"]
+                return self.reply(200, {"code": 0, "values": values})
+            if name == "submit":
+                key = "%d:%d" % (req.get("kind", 0), req.get("batch", 0))
+                STATE["submitted"].append(dict(req, refused=False))
+                done = STATE["refused"].get(key, 0)
+                if done < int(sc["refuse"].get(key, 0)):
+                    STATE["refused"][key] = done + 1
+                    STATE["submitted"][-1]["refused"] = True
+                    return self.reply(200, {"call": 3})
+                count = int(req.get("count", 0))
+                if count != len([e for e in req.get("recipients", "").split(";") if e]):
+                    return self.reply(200, {"call": 8})
+                code = int(sc["results"].get(key, 0))
+                STATE["pending"].append({"kind": req.get("kind"), "batch": req.get("batch"), "code": code,
+                                         "fee": count * int(sc["fee"]) if code == 0 else 0})
+                return self.reply(200, {"call": 1})
+            if name == "results":
+                out, STATE["pending"] = STATE["pending"], []
+                return self.reply(200, {"results": out})
+            if name == "unbind":
+                STATE["sessions"] = {t: u for t, u in STATE["sessions"].items() if u != userid}
+                return self.reply(200, {})
+        self.reply(404, {"error": "unknown call"})
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--port", type=int, default=8443, help="0 picks a free port")
+    ap.add_argument("--port-file", help="write the port here once listening")
+    ap.add_argument("--cert"), ap.add_argument("--key")
+    ap.add_argument("--make-cert", metavar="DIR", help="make a CA and a server certificate in DIR")
+    ap.add_argument("--scenario", help="JSON file replacing parts of the default scenario")
+    a = ap.parse_args()
+    scenario = dict(DEFAULT_SCENARIO)
+    if a.scenario:
+        with open(a.scenario, encoding="utf-8") as f:
+            scenario.update(json.load(f))
+    reset(scenario)
+    if a.make_cert:
+        a.cert, a.key, ca = make_cert(a.make_cert)
+    elif not (a.cert and a.key):
+        sys.exit("--cert and --key, or --make-cert DIR, are needed (HTTPS only)")
+    server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(a.cert, a.key)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    port = server.server_address[1]
+    if a.make_cert:
+        print("[Xroshot]\nBaseAddress=https://127.0.0.1:%d\nDomain=xroshot.local\nServiceCode=100000000001\n"
+              "PartnerCode=10000001\nCaFile=%s" % (port, ca), flush=True)
+    if a.port_file:
+        tmp = a.port_file + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(str(port))
+        os.replace(tmp, a.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
