@@ -9,6 +9,7 @@
 #include "customers/MoneyActions.h"
 #include "customers/TFrmSales.h"
 #include "devices/CardDevices.h"
+#include "email/TFrmEmail.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
@@ -48,6 +49,10 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
     // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
+    TFrmAnalyze::setSendAction(TFrmAnalyze::SendTo::Email, [](QWidget *p, QueryModel &) {
+        TFrmEmail email(p);
+        Prompt::execDialog(&email);
+    });
     main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
     main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
     // The message screen reads its recipients from DmQuery, filled by the analysis.

@@ -5,7 +5,7 @@
 namespace IniKeys {
 inline const QString VerInfo = QStringLiteral("VerInfo"); // start-up writes Ver = "1"
 inline const QString Ver = QStringLiteral("Ver");
-inline const QString Smtp = QStringLiteral("SMTP");       // e-mail sender, keys "0" to "3"
+inline const QString Smtp = QStringLiteral("SMTP");       // e-mail sender, keys "0" to "3", Port, Security, CaFile (SmtpSettings)
 inline const QString GatewayId = QStringLiteral("id");    // message gateway account, key "0"
 inline const QString SenderTel = QStringLiteral("stel");  // message sender's telephone, key "0"
 inline const QString OtherTel = QStringLiteral("ttel");   // message screen's further telephone, key "0"

@@ -62,11 +62,41 @@ bool IsValidDateText(const QString &s)
     return t.size() > 9 && ParseDateText(t).isValid();
 }
 
-bool IsValidEmail(const QString &s)
+namespace {
+bool emailChars(QStringView s)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)+$"));
-    return re.match(s.trimmed()).hasMatch();
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '-' || u == '.' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The address test of the e-mail recipients and sender: one "@" splits a
+// local part and a domain of ASCII letters, digits, "-", "." and "_"; no
+// ".."; the domain longer than three characters with an inner "." and a
+// top-level part of at least two characters; the local part not empty.
+bool IsValidEmail(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at < 0 || text.contains(QLatin1String("..")))
+        return false;
+    const QStringView local = QStringView(text).left(at);
+    const QStringView domain = QStringView(text).mid(at + 1);
+    // An address with nothing before "@" cannot be delivered.
+    if (local.isEmpty())
+        return false;
+    if (domain.size() <= 3 || !domain.contains(QLatin1Char('.')))
+        return false;
+    if (domain.startsWith(QLatin1Char('.')) || domain.endsWith(QLatin1Char('.')))
+        return false;
+    if (domain.at(domain.size() - 2) == QLatin1Char('.'))
+        return false;
+    return emailChars(local) && emailChars(domain);
 }
 
 QString WeekdayName(const QDate &d)

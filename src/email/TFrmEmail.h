@@ -1,0 +1,64 @@
+#pragma once
+#include "EmailSender.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+
+// "이메일 발송": one mail to every checked customer of the list handed over
+// in DmQuery, through the shop's SMTP account (the password typed each time).
+class TFrmEmail : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmEmail(QWidget *parent = nullptr);
+
+    // Controls, named for the tests.
+    QLineEdit *edSmtp, *edUser, *edPassword, *edSubject, *edSenderName, *edSenderMail;
+    QSpinBox *spPort;
+    QComboBox *cbSecurity, *cbFormat;
+    QPlainTextEdit *mmAttach, *mmBody, *mmLog;
+    QTableWidget *sgList;
+    QTabWidget *pcLists;
+    QListWidget *lbSuccess, *lbFail, *lbUnsent;
+    QTreeWidget *lvSessions;
+    QLabel *lbTotal;
+    QProgressBar *pbRead;
+    QPushButton *btnRead, *btnCheckAll, *btnUncheckAll, *btnAttach, *btnSend, *btnStop, *btnClose;
+
+    EmailSender &sender() { return m_sender; }
+    QStringList checkedAddresses() const;
+
+    void btnReadClick();
+    void btnCheckAllClick();
+    void btnUncheckAllClick();
+    void btnAttachClick();
+    void btnSendClick();
+    void btnStopClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
+
+private:
+    void setTotal(int n);
+    void onFinished(const SendSummary &summary);
+    void onTick();
+    void appendLog(const QString &line);
+
+    EmailSender m_sender;
+    QTimer m_tick;
+    bool m_loaded = false;
+};
