@@ -30,12 +30,16 @@ SmtpPeer::SmtpPeer(const QString &workDir, QObject *parent) : QTcpServer(parent)
 {
     m_certFile = QDir(workDir).filePath(QStringLiteral("peer-cert.pem"));
     m_keyFile = QDir(workDir).filePath(QStringLiteral("peer-key.pem"));
-    QProcess::execute(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                       QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                       QStringLiteral("-keyout"), m_keyFile, QStringLiteral("-out"), m_certFile});
+    QProcess openssl;
+    openssl.setStandardOutputFile(QProcess::nullDevice());
+    openssl.setStandardErrorFile(QProcess::nullDevice());
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+                   QStringLiteral("-keyout"), m_keyFile, QStringLiteral("-out"), m_certFile});
+    openssl.waitForFinished(60000);
     QFile c(m_certFile), k(m_keyFile);
     if (c.open(QIODevice::ReadOnly))
         m_cert = QSslCertificate(c.readAll());

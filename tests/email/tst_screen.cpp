@@ -37,7 +37,7 @@ void fillList(TestEnv &env, int good = 25)
         env.addCustomer({{QStringLiteral("Gono"), QString::number(++n)},
                          {QStringLiteral("gName"), QStringLiteral("잘못")},
                          {QStringLiteral("Email"), QString::fromLatin1(b)}});
-    env.dm()->DmQuery->open(QStringLiteral("SELECT Gono, gName, Email FROM Gomast ORDER BY Gono"));
+    env.dm()->DmQuery->open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Email\" FROM \"Gomast\" ORDER BY \"Gono\""));
 }
 
 void fillForm(TFrmEmail &f, const SmtpPeer &peer)
