@@ -48,14 +48,14 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
-    // Analysis; the message and e-mail screens join through TFrmAnalyze::setSendAction.
+    main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
+    main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
+    // The e-mail and message screens read their recipients from DmQuery,
+    // which the analysis fills before it opens them.
     TFrmAnalyze::setSendAction(TFrmAnalyze::SendTo::Email, [](QWidget *p, QueryModel &) {
         TFrmEmail email(p);
         Prompt::execDialog(&email);
     });
-    main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
-    main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });
-    // The message screen reads its recipients from DmQuery, filled by the analysis.
     TFrmAnalyze::setSendAction(TFrmAnalyze::SendTo::Message, [](QWidget *p, QueryModel &) {
         TFrmXroshot f(p);
         Prompt::execDialog(&f);

@@ -148,7 +148,7 @@ MailMessage::MailMessage(const MailContent &content, const QList<MailAttachment>
     m_head += "Message-ID: <%1@" + domain + '>' + kCrlf;
     m_head += "MIME-Version: 1.0" + kCrlf;
     m_head += "X-Priority: 3" + kCrlf;
-    m_head += "X-Mailer: Microsoft Outlook Express 6.00.2600.0000" + kCrlf;
+    m_head += "X-Mailer: Tamvo" + kCrlf; // says which program wrote it
 
     const QByteArray bodyType = (content.html ? QByteArrayLiteral("text/html") : QByteArrayLiteral("text/plain")) +
                                 "; charset=\"" + m_charset + '"';

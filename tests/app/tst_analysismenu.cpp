@@ -1,5 +1,8 @@
 // "등록 분석" and "결산 분석" open their screens for the master; the
-// restricted level cannot reach them.
+// restricted level cannot reach them. The customers of a result reach the
+// e-mail and message screens.
+#include "analysis/AnalysisFixture.h"
+#include "analysis/TFrmAnalyze.h"
 #include "app/Screens.h"
 #include "app/TFrmMain.h"
 #include "support/ScriptedPrompt.h"
@@ -7,6 +10,7 @@
 #include "users/Session.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -49,6 +53,32 @@ private slots:
         QCOMPARE(opened, caption);
         Session::CurrentLevel.clear();
         Session::LoggedIn = false;
+    }
+
+    void handOffOpensTheSendScreens()
+    {
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        TestEnv env;
+        fixture::fill(env);
+        TFrmMain main;
+        RegisterScreens(&main);
+        TFrmAnalyze w;
+        w.cbKind->setCurrentIndex(0);
+        w.btnSearchClick();
+        QStringList opened;
+        QList<int> rows;
+        const auto look = [&](QDialog *d) {
+            opened << d->windowTitle();
+            rows << env.dm()->DmQuery->rowCount();
+            return int(QDialog::Rejected);
+        };
+        env.prompt()->onDialog(look).onDialog(look);
+        w.miEmailClick();
+        w.btnMessage->trigger();
+        QCOMPARE(opened, (QStringList{QStringLiteral("이메일 발송"), QStringLiteral("크로샷 메세지  전송 프로그램")}));
+        QVERIFY(rows.at(0) > 0);
+        QCOMPARE(rows.at(1), rows.at(0));
     }
 };
 

@@ -142,7 +142,7 @@ private slots:
         QVERIFY(header(msg, "From").endsWith("<shop@shop.co.kr>"));
         QCOMPARE(decodeWords(header(msg, "From")), c.senderName);
         QCOMPARE(header(msg, "Date"), QByteArray("Sun, 7 Mar 2004 18:00:00 +0900"));
-        QCOMPARE(header(msg, "X-Mailer"), QByteArray("Microsoft Outlook Express 6.00.2600.0000"));
+        QCOMPARE(header(msg, "X-Mailer"), QByteArray("Tamvo"));
         QVERIFY(!msg.contains("Disposition-Notification-To"));
         QVERIFY(header(msg, "Content-Type").startsWith("multipart/mixed"));
         QVERIFY(!msg.contains("\n.\r\n"));
