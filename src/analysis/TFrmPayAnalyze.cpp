@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QLocale>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -245,6 +246,9 @@ void TFrmPayAnalyze::showChart()
     auto *c = new QChart;
     c->setTitle(m_chartData.title);
     c->legend()->setAlignment(Qt::AlignBottom);
+    // Won on the axis with thousands separators, like the grid beside it.
+    c->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    c->setLocalizeNumbers(true);
     const SettlementChart &d = m_chartData;
     double lo = 0, hi = 0;
     for (const SettlementChart::Series &s : d.series)
