@@ -340,16 +340,16 @@ QString TFrmPayAnalyze::askFileName(const QString &filter, const QString &title)
     return dialog.selectedFiles().constFirst();
 }
 
-void TFrmPayAnalyze::miSaveExcelClick()
+void TFrmPayAnalyze::saveGrid(GridExport::Format format, const QString &filter, const QString &title)
 {
     if (!hasResult())
         return;
-    const QString typed = askFileName(QStringLiteral("엑셀 파일 (*.xlsx *.xls)"), QStringLiteral("엑셀파일 저장"));
+    const QString typed = askFileName(filter, title);
     if (typed.isEmpty())
         return;
     OutputProgress progress(this, QStringLiteral("파일로 저장하는 중입니다..."));
-    const GridExport::Result r = GridExport::write(gridOf(m_table), GridExport::withExtension(typed, GridExport::Format::Xlsx),
-                                                   GridExport::Format::Xlsx, progress.callback());
+    const GridExport::Result r =
+        GridExport::write(gridOf(m_table), GridExport::withExtension(typed, format), format, progress.callback());
     if (r.cancelled)
         return;
     if (!r.ok) {
@@ -359,23 +359,14 @@ void TFrmPayAnalyze::miSaveExcelClick()
     Prompt::info(this, QStringLiteral("저장이 완료되었습니다."));
 }
 
+void TFrmPayAnalyze::miSaveExcelClick()
+{
+    saveGrid(GridExport::Format::Xlsx, QStringLiteral("엑셀 파일 (*.xlsx *.xls)"), QStringLiteral("엑셀파일 저장"));
+}
+
 void TFrmPayAnalyze::miSaveTextClick()
 {
-    if (!hasResult())
-        return;
-    const QString typed = askFileName(QStringLiteral("텍스트 파일 (*.txt)"), QStringLiteral("텍스트 파일 저장"));
-    if (typed.isEmpty())
-        return;
-    OutputProgress progress(this, QStringLiteral("파일로 저장하는 중입니다..."));
-    const GridExport::Result r = GridExport::write(gridOf(m_table), GridExport::withExtension(typed, GridExport::Format::Text),
-                                                   GridExport::Format::Text, progress.callback());
-    if (r.cancelled)
-        return;
-    if (!r.ok) {
-        Prompt::error(this, r.message);
-        return;
-    }
-    Prompt::info(this, QStringLiteral("저장이 완료되었습니다."));
+    saveGrid(GridExport::Format::Text, QStringLiteral("텍스트 파일 (*.txt)"), QStringLiteral("텍스트 파일 저장"));
 }
 
 void TFrmPayAnalyze::miSaveChartClick()

@@ -1,6 +1,7 @@
 #pragma once
 #include "Settlement.h"
 #include "SettlementChart.h"
+#include "widgets/GridExport.h"
 
 #include <QDialog>
 
@@ -46,6 +47,7 @@ public slots:
 private:
     void showChart();
     QString askFileName(const QString &filter, const QString &title);
+    void saveGrid(GridExport::Format format, const QString &filter, const QString &title);
 
     SettlementModel *m_model = nullptr;
     SettlementTable m_table;
