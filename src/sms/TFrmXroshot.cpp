@@ -389,6 +389,15 @@ void TFrmXroshot::FormActivate()
 
 void TFrmXroshot::done(int r)
 {
+    // Closing mid-send would drop the batches not yet requested without a word.
+    if (m_session && m_session->isSending()) {
+        const int left = m_session->unrequestedPeople();
+        if (!Prompt::confirm(this, QStringLiteral("메세지 전송요청 중입니다.\r\r지금 닫으면 아직 요청하지 않은 %1명에게는 "
+                                                  "보내지 않습니다.\r닫을까요?")
+                                       .arg(left)))
+            return;
+        m_session->stopSend();
+    }
     FormClose();
     QDialog::done(r);
 }

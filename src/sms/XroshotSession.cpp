@@ -143,6 +143,17 @@ void XroshotSession::startSend(MsgKind kind, const SendForm &form, const QString
     QTimer::singleShot(0, this, &XroshotSession::submitNext);
 }
 
+int XroshotSession::unrequestedPeople() const
+{
+    if (!m_sending)
+        return 0;
+    const Table &t = m_tables[m_kind == MsgKind::Text ? 0 : 1];
+    int people = 0;
+    for (int i = m_next; i < t.batches.size(); ++i)
+        people += t.batches.at(i).count;
+    return people;
+}
+
 void XroshotSession::settleAsFailed(Table &t, int index)
 {
     t.settled[index] = true;

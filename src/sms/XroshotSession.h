@@ -37,6 +37,10 @@ public:
     void startSend(MsgKind kind, const SendForm &form, const QString &sendTime,
                    const QList<SendList> &batches, int answerCount);
     bool isSending() const { return m_sending; }
+    // People of the running send whose batches are not requested yet.
+    int unrequestedPeople() const;
+    // Requests no further batch; results of those already requested still count.
+    void stopSend() { m_sending = false; }
     void setAcceptWait(int ms) { m_acceptWaitMs = ms; } // pause after an accepted batch
 
     int successCount() const { return m_success; }

@@ -64,6 +64,7 @@ private slots:
     void typingAndSavedTexts();
     void reservationUsesTheGatewaysClock();
     void operatorPagesOpenInTheBrowser();
+    void closingMidSendAsksFirst();
 
 private:
     void connectScreen(TFrmXroshot &frm);
@@ -327,6 +328,44 @@ void TestXroshotScreen::operatorPagesOpenInTheBrowser()
     QCOMPARE(opened[0].toString(QUrl::FullyEncoded), base + QStringLiteral("/monocom/htm/register/default.jsp?code=10000001"));
     QCOMPARE(opened[1].toString(QUrl::FullyEncoded),
              base + QStringLiteral("/monocom/htm/charge/?code=10000001&userid=my%20shop%26x&domain=xroshot.local"));
+}
+
+void TestXroshotScreen::closingMidSendAsksFirst()
+{
+    TestEnv env;
+    addCustomers(env, 250);
+    handOff(env);
+    TFrmXroshot frm(m_peer->settings());
+    frm.show();
+    frm.btnReadListClick();
+    connectScreen(frm);
+    frm.session().setAcceptWait(400);
+    frm.tabs->setCurrentIndex(1);
+    frm.edSmsSubject->setText(QStringLiteral("안내"));
+    frm.edSmsCallback->setText(QStringLiteral("0212345678"));
+    frm.edSms->setPlainText(QStringLiteral("내일 휴무입니다"));
+    const qsizetype before = m_peer->submitted().size();
+    frm.btnSmsSend->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->submitted().size() > before, 5000);
+    QVERIFY(frm.session().isSending());
+    const int left = frm.session().unrequestedPeople();
+    QVERIFY(left == 150 || left == 50);
+
+    // No: the window stays and the send goes on.
+    env.prompt()->no();
+    frm.done(0);
+    QVERIFY(frm.isVisible());
+    QVERIFY(env.prompt()->lastText().contains(QStringLiteral("%1명에게는 보내지 않습니다").arg(left)));
+    QVERIFY(frm.session().isSending());
+
+    // Yes: nothing more is requested.
+    env.prompt()->yes();
+    frm.done(0);
+    QVERIFY(!frm.isVisible());
+    const qsizetype requested = m_peer->submitted().size();
+    QTest::qWait(900);
+    QCOMPARE(m_peer->submitted().size(), requested);
+    QVERIFY(requested - before < 3);
 }
 
 QTEST_MAIN(TestXroshotScreen)
