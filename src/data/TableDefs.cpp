@@ -158,7 +158,8 @@ QList<TableDef> build()
     t << table("Yeyak", "Yeyak.DB",
                {autoinc("Num"), text("Gono", 10, "고객번호"), text("GDate", 10, "상담일"),
                 text("Damdang", 10, "상담자"), text("YDate", 10, "예약일"), text("Bigo", 255, "내용")},
-               {idx("iGono", {asc("Gono")})});
+               // iYDate: the reservations of a period are read by their date.
+               {idx("iGono", {asc("Gono")}), idx("iYDate", {asc("YDate")})});
     return t;
 }
 
