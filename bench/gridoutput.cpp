@@ -68,7 +68,7 @@ int main(int argc, char **argv)
 
     Listed all(env.db(), QStringLiteral("2004-12-31"));
     t.restart();
-    const GridTable table = GridTable::fromView(&all.grid);
+    const GridTable table = *GridTable::fromView(&all.grid);
     std::printf("read %d rows into the grid: %.0f ms\n", table.rows, ms(t));
 
     for (auto [format, name] : {std::pair{GridExport::Format::Xlsx, "list.xlsx"}, std::pair{GridExport::Format::Csv, "list.csv"}}) {
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
 
     // 10,000 rows: the movements of the first days of each month.
     Listed some(env.db(), QStringLiteral("2004-12-31"));
-    GridTable first = GridTable::fromView(&some.grid);
+    GridTable first = *GridTable::fromView(&some.grid);
     first.rows = 10000;
     GridPrint print(first, QStringLiteral("한빛상사[2004-01-01~2004-12-31]"));
     t.restart();

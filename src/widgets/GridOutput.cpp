@@ -16,9 +16,21 @@
 
 namespace GridOutput {
 
+namespace {
+// Every row of a long list is read behind a cancellable progress window.
+std::optional<GridTable> ReadRows(QWidget *parent, QTableView *grid)
+{
+    OutputProgress progress(parent, QStringLiteral("자료를 읽는 중입니다..."));
+    return GridTable::fromView(grid, progress.reading());
+}
+} // namespace
+
 void PrintList(QWidget *parent, QTableView *grid, const QString &title)
 {
-    GridPrint print(GridTable::fromView(grid), title, Clock::today());
+    const std::optional<GridTable> table = ReadRows(parent, grid);
+    if (!table)
+        return;
+    GridPrint print(*table, title, Clock::today());
     {
         OutputProgress progress(parent, QStringLiteral("인쇄할 쪽을 나누는 중입니다..."));
         if (!print.layout(progress.callback()))
@@ -39,9 +51,13 @@ QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName
         return QString();
     const GridExport::Format format = GridExport::formatOfFilter(dialog.selectedNameFilter());
     const QString name = GridExport::withExtension(dialog.selectedFiles().constFirst(), format);
-    const GridTable table = GridTable::fromView(grid);
+    const std::optional<GridTable> table = ReadRows(parent, grid);
+    if (!table) {
+        Prompt::info(parent, QStringLiteral("저장을 취소했습니다."));
+        return QString();
+    }
     OutputProgress progress(parent, QStringLiteral("파일로 저장하는 중입니다..."));
-    const GridExport::Result r = GridExport::write(table, name, format, progress.callback());
+    const GridExport::Result r = GridExport::write(*table, name, format, progress.callback());
     if (r.cancelled) {
         Prompt::info(parent, QStringLiteral("저장을 취소했습니다."));
         return QString();

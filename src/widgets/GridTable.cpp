@@ -21,10 +21,19 @@ bool isNumber(const QVariant &v)
     }
 }
 
+bool fetchAll(QAbstractItemModel *model, const std::function<bool(int)> &reading)
+{
+    while (model->canFetchMore(QModelIndex())) {
+        model->fetchMore(QModelIndex());
+        if (reading && !reading(model->rowCount()))
+            return false;
+    }
+    return true;
+}
+
 GridTable build(QAbstractItemModel *model, const QList<int> &shown)
 {
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
+    fetchAll(model, {});
     GridTable t;
     t.rows = model->rowCount();
     for (int c : shown) {
@@ -52,8 +61,10 @@ GridTable build(QAbstractItemModel *model, const QList<int> &shown)
 
 } // namespace
 
-GridTable GridTable::fromView(QTableView *view)
+std::optional<GridTable> GridTable::fromView(QTableView *view, const std::function<bool(int)> &reading)
 {
+    if (!fetchAll(view->model(), reading))
+        return std::nullopt;
     QList<int> shown;
     const QHeaderView *h = view->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QTableView;
@@ -26,8 +27,10 @@ struct GridTable
     std::function<QVariant(int row, int col)> number;
 
     // The columns a table view shows (hidden ones left out, in the order the
-    // user arranged them), every row of its model fetched first.
-    static GridTable fromView(QTableView *view);
+    // user arranged them), every row of its model fetched first. reading
+    // hears how many rows are in so far; false from it stops the reading
+    // and gives nullopt.
+    static std::optional<GridTable> fromView(QTableView *view, const std::function<bool(int rowsRead)> &reading = {});
     static GridTable fromModel(QAbstractItemModel *model);
 
     // Decimals the display text of a number shows ("1,234.5" has one).

@@ -22,10 +22,22 @@ OutputProgress::~OutputProgress()
 std::function<bool(int, int)> OutputProgress::callback()
 {
     return [this](int done, int total) {
-        m_dialog->setMaximum(std::max(total, 1));
-        m_dialog->setValue(std::min(done, std::max(total, 1)));
+        if (total <= 0) {
+            m_dialog->setRange(0, 0); // moving bar: the end is not known
+        } else {
+            m_dialog->setMaximum(total);
+            m_dialog->setValue(std::min(done, total));
+        }
         QCoreApplication::processEvents();
         return !m_dialog->wasCanceled();
+    };
+}
+
+std::function<bool(int)> OutputProgress::reading()
+{
+    return [this](int rows) {
+        m_dialog->setLabelText(QStringLiteral("자료를 읽는 중입니다... %L1건").arg(rows));
+        return callback()(rows, 0);
     };
 }
 

@@ -13,7 +13,9 @@ class OutputProgress
 public:
     OutputProgress(QWidget *parent, const QString &label);
     ~OutputProgress();
-    std::function<bool(int done, int total)> callback();
+    std::function<bool(int done, int total)> callback(); // total 0: not known yet
+    // For reading a list's rows before the work: the count so far, no end known.
+    std::function<bool(int rowsRead)> reading();
     bool wasCancelled() const;
 
 private:

@@ -104,6 +104,7 @@ private slots:
     void xlsxSplitsSheets();
     void csvReadBack();
     void otherFormats();
+    void readingReportsAndStops();
     void cancelLeavesNoFile();
     void extensionKept_data();
     void extensionKept();
@@ -117,7 +118,7 @@ void TstGridOutput::xlsxReadBack()
     List list(5);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("목록.xlsx"));
-    const GridExport::Result r = GridExport::write(GridTable::fromView(&list.grid), file, GridExport::Format::Xlsx);
+    const GridExport::Result r = GridExport::write(*GridTable::fromView(&list.grid), file, GridExport::Format::Xlsx);
     QVERIFY2(r.ok, qPrintable(r.message));
     const QString sheet = unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     const auto header = sheetRow(sheet, 1);
@@ -149,7 +150,7 @@ void TstGridOutput::xlsxSplitsSheets()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("split.xlsx"));
     GridExport::setRowsPerSheet(3);
-    const GridExport::Result r = GridExport::write(GridTable::fromView(&list.grid), file, GridExport::Format::Xlsx);
+    const GridExport::Result r = GridExport::write(*GridTable::fromView(&list.grid), file, GridExport::Format::Xlsx);
     GridExport::setRowsPerSheet(0);
     QVERIFY(r.ok);
     QCOMPARE(GridExport::rowsPerSheet(), 1048575);
@@ -166,7 +167,7 @@ void TstGridOutput::csvReadBack()
     List list(4);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.csv"));
-    QVERIFY(GridExport::write(GridTable::fromView(&list.grid), file, GridExport::Format::Csv).ok);
+    QVERIFY(GridExport::write(*GridTable::fromView(&list.grid), file, GridExport::Format::Csv).ok);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -177,11 +178,29 @@ void TstGridOutput::csvReadBack()
     QCOMPARE(lines[2], QStringLiteral("2,매입,샴푸2호,\"1,235\",2,\"2,470.0\""));
 }
 
+void TstGridOutput::readingReportsAndStops()
+{
+    List list(600); // more rows than one fetch brings
+    QList<int> heard;
+    const std::optional<GridTable> all = GridTable::fromView(&list.grid, [&](int rows) {
+        heard << rows;
+        return true;
+    });
+    QVERIFY(all);
+    QCOMPARE(all->rows, 600);
+    QVERIFY(heard.size() >= 2);
+    QCOMPARE(heard.last(), 600);
+    QVERIFY(std::is_sorted(heard.begin(), heard.end()));
+
+    List again(600);
+    QVERIFY(!GridTable::fromView(&again.grid, [](int) { return false; }));
+}
+
 void TstGridOutput::otherFormats()
 {
     List list(2);
     QTemporaryDir dir;
-    const GridTable t = GridTable::fromView(&list.grid);
+    const GridTable t = *GridTable::fromView(&list.grid);
     const struct
     {
         GridExport::Format format;
@@ -210,7 +229,7 @@ void TstGridOutput::cancelLeavesNoFile()
         old.write("old");
         old.close();
         int calls = 0;
-        const GridExport::Result r = GridExport::write(GridTable::fromView(&list.grid), file, format,
+        const GridExport::Result r = GridExport::write(*GridTable::fromView(&list.grid), file, format,
                                                        [&](int, int) { return ++calls < 2; });
         QVERIFY(r.cancelled);
         QVERIFY(!r.ok);
@@ -248,7 +267,7 @@ void TstGridOutput::printedPagesInPdf()
     List list(150);
     QTemporaryDir dir;
     const QString title = QStringLiteral("한빛상사[2004-03-01~2004-03-31]");
-    GridPrint print(GridTable::fromView(&list.grid), title, QDate(2004, 3, 7));
+    GridPrint print(*GridTable::fromView(&list.grid), title, QDate(2004, 3, 7));
     const int pages = print.pageCount();
     QVERIFY(pages >= 3);
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
@@ -281,7 +300,7 @@ void TstGridOutput::printedPagesInPdf()
 void TstGridOutput::previewPagesAndNoPrinter()
 {
     List list(150);
-    GridPrint print(GridTable::fromView(&list.grid), QStringLiteral("상품 입고 반품"), QDate(2004, 3, 7));
+    GridPrint print(*GridTable::fromView(&list.grid), QStringLiteral("상품 입고 반품"), QDate(2004, 3, 7));
     TFrmPreview preview(print);
     QCOMPARE(preview.windowTitle(), QStringLiteral("인쇄 미리보기"));
     QCOMPARE(preview.pageLabel()->text(), QStringLiteral("Page : 1"));
@@ -336,7 +355,7 @@ void TstGridOutput::columnLayoutKept()
     GridOutput::RestoreColumnLayout(&again, QStringLiteral("SangInOut"));
     QCOMPARE(again.columnWidth(name), 321);
     QCOMPARE(again.horizontalHeader()->logicalIndex(0), name);
-    QCOMPARE(GridTable::fromView(&again).columns.first().caption, QStringLiteral("상품명")); // export follows the order shown
+    QCOMPARE(GridTable::fromView(&again)->columns.first().caption, QStringLiteral("상품명")); // export follows the order shown
 }
 
 QTEST_MAIN(TstGridOutput)
