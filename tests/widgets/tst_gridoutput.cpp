@@ -180,7 +180,11 @@ void TstGridOutput::csvReadBack()
 
 void TstGridOutput::readingReportsAndStops()
 {
+    // On SQLite rows come in parts as they are asked for; the PostgreSQL
+    // driver brings the whole result at once, leaving nothing to read.
     List list(600); // more rows than one fetch brings
+    const bool inParts = list.grid.model()->canFetchMore(QModelIndex());
+    QCOMPARE(inParts, !list.env.db().isServer());
     QList<int> heard;
     const std::optional<GridTable> all = GridTable::fromView(&list.grid, [&](int rows) {
         heard << rows;
@@ -188,12 +192,14 @@ void TstGridOutput::readingReportsAndStops()
     });
     QVERIFY(all);
     QCOMPARE(all->rows, 600);
-    QVERIFY(heard.size() >= 2);
-    QCOMPARE(heard.last(), 600);
-    QVERIFY(std::is_sorted(heard.begin(), heard.end()));
+    QCOMPARE(heard.isEmpty(), !inParts);
+    if (inParts) {
+        QCOMPARE(heard.last(), 600);
+        QVERIFY(std::is_sorted(heard.begin(), heard.end()));
+    }
 
     List again(600);
-    QVERIFY(!GridTable::fromView(&again.grid, [](int) { return false; }));
+    QCOMPARE(GridTable::fromView(&again.grid, [](int) { return false; }).has_value(), !inParts);
 }
 
 void TstGridOutput::otherFormats()
