@@ -275,16 +275,6 @@ bool BandedReport::paintAll(QPagedPaintDevice *device, const Progress &progress)
     if (!p.begin(device))
         return false;
     p.scale(device->logicalDpiX() / kUnitsPerInch, device->logicalDpiY() / kUnitsPerInch);
-    const int pages = pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            device->newPage();
-        paintPage(p, page);
-        if (progress && !progress(page + 1, pages)) {
-            p.end();
-            return false;
-        }
-    }
-    return p.end();
+    return paintEachPage(device, p, pageCount(), [&](int page) { paintPage(p, page); }, progress);
 }
 

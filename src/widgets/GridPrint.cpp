@@ -275,15 +275,6 @@ bool GridPrint::paintAll(QPagedPaintDevice *device, const Progress &progress)
     const QRectF area = paintRect();
     p.scale(device->logicalDpiX() / kDpi, device->logicalDpiY() / kDpi);
     p.translate(-area.left(), -area.top());
-    for (int page = 0; page < m_pageFirstRow.size(); ++page) {
-        if (page > 0)
-            device->newPage();
-        paintPage(p, page);
-        if (progress && !progress(page + 1, int(m_pageFirstRow.size()))) {
-            p.end();
-            return false;
-        }
-    }
-    return p.end();
+    return paintEachPage(device, p, int(m_pageFirstRow.size()), [&](int page) { paintPage(p, page); }, progress);
 }
 

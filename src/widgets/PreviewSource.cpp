@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -44,4 +46,19 @@ PreviewSource::Result PreviewSource::writePdf(const QString &fileName, const Pro
     }
     r.ok = true;
     return r;
+}
+
+bool PreviewSource::paintEachPage(QPagedPaintDevice *device, QPainter &p, int pages,
+                                  const std::function<void(int)> &paintPage, const Progress &progress)
+{
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            device->newPage();
+        paintPage(page);
+        if (progress && !progress(page + 1, pages)) {
+            p.end();
+            return false;
+        }
+    }
+    return p.end();
 }

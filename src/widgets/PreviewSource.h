@@ -5,6 +5,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPainter;
 
 // What the print preview shows, prints and saves: the pages of a list or of
 // any printed report, so every printout goes through the one preview.
@@ -31,4 +32,10 @@ public:
     // The pages as a PDF file, written whole or not at all: drawn beside the
     // target and renamed over it only when every page is there.
     virtual Result writePdf(const QString &fileName, const Progress &progress = {});
+
+protected:
+    // Draws the pages one after another on a painter begun on the device, a
+    // new sheet between them, and ends the painter; false when cancelled.
+    static bool paintEachPage(QPagedPaintDevice *device, QPainter &p, int pages,
+                              const std::function<void(int page)> &paintPage, const Progress &progress);
 };

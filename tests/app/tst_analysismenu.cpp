@@ -1,13 +1,11 @@
-// "등록 분석" and "결산 분석" open their screens for the master; the
-// restricted level cannot reach them. The customers of a result reach the
-// e-mail and message screens.
+// The customers of an analysis result reach the e-mail and message screens
+// through the program's own wiring.
 #include "analysis/AnalysisFixture.h"
 #include "analysis/TFrmAnalyze.h"
 #include "app/Screens.h"
 #include "app/TFrmMain.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
-#include "users/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,40 +19,6 @@ class TstAnalysisMenu : public QObject
     Q_OBJECT
 
 private slots:
-    void menuOpensTheScreen_data()
-    {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("analysis") << "menuReport1" << "고객 분석";
-        QTest::newRow("settlement") << "menuReport2" << "결산 분석";
-    }
-    void menuOpensTheScreen()
-    {
-        QFETCH(QString, item);
-        QFETCH(QString, caption);
-        QTemporaryDir settings;
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-        TestEnv env;
-        Session::LoggedIn = true;
-        TFrmMain main;
-        RegisterScreens(&main);
-        Session::CurrentLevel = kLevelRestricted;
-        main.FormActivate();
-        QVERIFY(!main.menuItem(item)->isEnabled());
-        Session::CurrentLevel = kLevelMaster;
-        main.FormActivate();
-        QVERIFY(main.menuItem(item)->isEnabled());
-        QString opened;
-        env.prompt()->onDialog([&](QDialog *d) {
-            opened = d->windowTitle();
-            return int(QDialog::Rejected);
-        });
-        main.menuItem(item)->trigger();
-        QCOMPARE(opened, caption);
-        Session::CurrentLevel.clear();
-        Session::LoggedIn = false;
-    }
-
     void handOffOpensTheSendScreens()
     {
         QTemporaryDir settings;

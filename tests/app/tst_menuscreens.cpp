@@ -1,5 +1,6 @@
-// The main menu's "일정 관리", "우편번호 등록" and the two downloads open
-// their screens for the master and the restricted levels.
+// Main menu items open their screens: "일정 관리", "우편번호 등록" and the
+// two downloads for the master and the restricted levels; "금전 출납",
+// "등록 분석" and "결산 분석" for the master only.
 #include "app/Screens.h"
 #include "app/TFrmMain.h"
 #include "support/ScriptedPrompt.h"
@@ -21,26 +22,32 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("schedule") << "menuSchecdule" << "일정관리";
-        QTest::newRow("zip codes") << "menuZipcode" << "우편번호 ";
-        QTest::newRow("utility download") << "menuUtilDown" << "유틸리티 다운로드";
-        QTest::newRow("zip code download") << "menuZipcodeDown" << "우편번호 다운로드";
+        QTest::addColumn<bool>("restrictedToo");
+        QTest::newRow("schedule") << "menuSchecdule" << "일정관리" << true;
+        QTest::newRow("zip codes") << "menuZipcode" << "우편번호 " << true;
+        QTest::newRow("utility download") << "menuUtilDown" << "유틸리티 다운로드" << true;
+        QTest::newRow("zip code download") << "menuZipcodeDown" << "우편번호 다운로드" << true;
+        QTest::newRow("cash book") << "menuAccount" << "금전출납부" << false;
+        QTest::newRow("analysis") << "menuReport1" << "고객 분석" << false;
+        QTest::newRow("settlement") << "menuReport2" << "결산 분석" << false;
     }
     void menuOpensTheScreen()
     {
         QFETCH(QString, item);
         QFETCH(QString, caption);
+        QFETCH(bool, restrictedToo);
         QTemporaryDir settings;
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
         TestEnv env;
         Session::LoggedIn = true;
         TFrmMain main;
         RegisterScreens(&main);
-        for (const QString &level : {kLevelMaster, kLevelRestricted}) {
-            Session::CurrentLevel = level;
-            main.FormActivate();
-            QVERIFY(main.menuItem(item)->isEnabled());
-        }
+        Session::CurrentLevel = kLevelRestricted;
+        main.FormActivate();
+        QCOMPARE(main.menuItem(item)->isEnabled(), restrictedToo);
+        Session::CurrentLevel = kLevelMaster;
+        main.FormActivate();
+        QVERIFY(main.menuItem(item)->isEnabled());
         QString opened;
         env.prompt()->onDialog([&](QDialog *d) {
             opened = d->windowTitle();
