@@ -39,6 +39,20 @@ function(tamvo_module name)
   target_include_directories(tamvo_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(tamvo_${name} PUBLIC ${M_DEPS})
   target_compile_options(tamvo_${name} PRIVATE -Wall -Wextra)
+  tamvo_pch(tamvo_${name} ${name})
+endfunction()
+
+# Precompiled Qt headers: screens get the widget set, rules only Core and SQL
+# (so a rule that includes a widget header still fails to build).
+function(tamvo_pch target name)
+  if(NOT TAMVO_PCH OR name STREQUAL "common" OR name STREQUAL "solarlunar")
+    return()
+  endif()
+  if(name MATCHES "_ui$" OR name STREQUAL "widgets" OR name STREQUAL "app")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/ui.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/core.h)
+  endif()
 endfunction()
 
 # tamvo_subsystem(NAME SCREENS regex [EXCLUDE regex] RULES ... UI ...)
@@ -77,6 +91,9 @@ function(tamvo_tests module)
       endif()
     endif()
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    if(TAMVO_PCH AND NOT T_PLAIN AND TARGET tamvo_testpch)
+      target_precompile_headers(${target} REUSE_FROM tamvo_testpch)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -12,6 +12,7 @@ PKGS=(
   libxlsxwriter-dev poppler-utils zbar-tools libzint-dev fonts-nanum-coding
   fonts-nanum xvfb xauth imagemagick socat zip unzip sqlite3 ccache
   python3 openssl
+  minisign python3-aiosmtpd python3-openpyxl libreoffice-calc-nogui libfreexl-dev dpkg-dev
 )
 
 missing=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMVO_BUILD_TESTS=ON
 cmake --build build -j"$(nproc)"
 cluster=$(mktemp -d /tmp/tamvo-pg.XXXXXX)
 chmod 755 "$cluster"
