@@ -1,4 +1,6 @@
-// The customer screen over 100,000 customers and 1,000,000 transactions:
+// The customer screen over 100,000 customers and 1,000,000 transactions
+// (engine and sizes printed first, ratios against raw statements where one
+// stands beside the program's work):
 // opening it, moving to a customer by number (with the transactions shown),
 // and the name and phone searches. On SQLite, or with --server on the
 // PostgreSQL server named by TAMVO_TEST_PGHOST (a fresh schema, dropped
@@ -143,7 +145,8 @@ int main(int argc, char **argv)
     search(2, QStringLiteral("없는이름"));
     search(1, QStringLiteral("1234"));
     search(0, QStringLiteral("555-0"));
-    search(3, QString::number(std::min(54321, customers)));
+    // An existing number as the fill writes it (six digits).
+    search(3, gono(std::min(54321, customers)));
 
     // The sold lines of one transaction (the detail view's query).
     {
@@ -159,14 +162,30 @@ int main(int argc, char **argv)
         std::printf("sold lines of one transaction (Sales by SalesCode): median %.1f ms\n", stats(v).median);
     }
 
-    // Renumbering carries the number through Pay, Sales and Yeyak.
+    // Renumbering carries the number through Pay, Sales and Yeyak. The
+    // anchor: the same three raw UPDATEs by number.
     {
         const QString from = gono(std::min(4321, customers));
+        const QString to = QStringLiteral("9%1").arg(from); // digits only, not in use
         dm.setCurrentGono(from);
         const qint64 key = dm.currentCustomer().value(QStringLiteral("Num")).toLongLong();
+        const int moved = dm.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Pay\" WHERE \"Gono\" = ?"), {from}).toInt();
         t.start();
-        CustomerService::renumber(dm.db(), key, from, QStringLiteral("R04321"));
-        std::printf("renumber one customer: %.1f ms\n", ms(t));
+        const CustomerService::Renumber r = CustomerService::renumber(dm.db(), key, from, to);
+        const double renumber = ms(t);
+        if (r != CustomerService::Renumber::Done || dm.db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Pay\" WHERE \"Gono\" = ?"), {to}).toInt() != moved)
+            std::printf("  renumbering did not move the customer's %d transactions\n", moved);
+        t.start();
+        {
+            Transaction tx(dm.db());
+            for (const char *table : {"Pay", "Sales", "Yeyak"})
+                dm.db().exec(QStringLiteral("UPDATE \"%1\" SET \"Gono\" = ? WHERE \"Gono\" = ?").arg(QLatin1String(table)), {from, to});
+            dm.db().exec(QStringLiteral("UPDATE \"Gomast\" SET \"Gono\" = ? WHERE \"Num\" = ?"), {from, key});
+            tx.commit();
+        }
+        const double raw = ms(t);
+        std::printf("renumber one customer (%d transactions): %.1f ms; raw UPDATEs back %.1f ms; ratio %.2f\n", moved,
+                    renumber, raw, renumber / raw);
     }
     for (const ScriptedPrompt::Shown &m : prompt->shown)
         std::printf("shown (%s): %s\n", qPrintable(m.kind), qPrintable(m.text));

@@ -66,10 +66,22 @@ int main(int argc, char **argv)
     fill(env.db(), 100000);
     std::printf("fill 100,000 movements: %.0f ms\n", ms(t));
 
+    // The anchor: the same query read to its end by the model alone.
+    double modelOnly = 0;
+    {
+        QueryModel m(env.db());
+        t.restart();
+        StockQueries(env.db()).openList(m, QString(), QStringLiteral("2004-01-01"), QStringLiteral("2004-12-31"), QString());
+        while (m.canFetchMore())
+            m.fetchMore();
+        modelOnly = ms(t);
+    }
     Listed all(env.db(), QStringLiteral("2004-12-31"));
     t.restart();
     const GridTable table = *GridTable::fromView(&all.grid);
-    std::printf("read %d rows into the grid: %.0f ms\n", table.rows, ms(t));
+    const double grid = ms(t);
+    std::printf("engine %s: read %d rows into the grid: %.0f ms; the model alone %.0f ms; grid / model = %.2f\n",
+                env.db().isServer() ? "PostgreSQL" : "SQLite", table.rows, grid, modelOnly, grid / qMax(modelOnly, 1e-9));
 
     for (auto [format, name] : {std::pair{GridExport::Format::Xlsx, "list.xlsx"}, std::pair{GridExport::Format::Csv, "list.csv"}}) {
         const QString file = out.filePath(QString::fromLatin1(name));

@@ -163,5 +163,7 @@ int main(int argc, char **argv)
         return 1;
     std::printf("prepare %.1f s: unpack %.1f s, integrity check %.1f s, row copy %.1f s (%.0f rows/s)\n", r.total, r.unpack,
                 r.check, r.copy, (customers + transactions) / qMax(r.copy, 1e-9));
+    std::printf("engine SQLite (archives have one format), %d rows: prepare / unpack = %.1f (target under 5)\n",
+                customers + transactions, r.total / qMax(r.unpack, 1e-9));
     return 0;
 }

@@ -1,5 +1,8 @@
 // The yearly birthday roll-over over 100,000 customers, half of them with a
-// lunar birthday. Run by hand: bench_rollover [customers]
+// lunar birthday. Run by hand: bench_rollover [--server] [customers]
+// (--server: on the PostgreSQL server named by TAMVO_TEST_PGHOST).
+// The anchor is one raw UPDATE of the same three columns of every customer.
+#include "BenchData.h"
 #include "calendar/BirthDayRollover.h"
 #include "common/Clock.h"
 #include "data/CreateDB.h"
@@ -14,13 +17,13 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool server = bench::takeFlag(argc, argv, "--server");
     const int customers = argc > 1 ? qMax(1, atoi(argv[1])) : 100000;
     Clock::setFixed(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
 
-    QTemporaryDir dir;
-    CreateDBIn(dir.path());
+    bench::BenchData data(server);
     Database db(QStringLiteral("bench"));
-    db.open(Database::fileNameIn(dir.path()));
+    db.open(AliasSource(QStringLiteral("Tamvo")));
 
     // Birthdays 1940-2009, every other one lunar; four in ten have an
     // anniversary, half of those lunar.
@@ -85,11 +88,23 @@ int main(int argc, char **argv)
     const int n = rollover.run([&](int done, int) { last = done; });
     const double ms = double(t.nsecsElapsed()) / 1e6;
 
-    std::printf("customers %d: lunar birthdays %d, anniversaries %d (lunar %d)\n", customers, lunarBirthdays,
-                anniversaries, lunarAnniversaries);
+    // The anchor: the same columns of every customer in one raw statement.
+    t.start();
+    {
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\" = \"BirthDay\", \"YMarryDay\" = \"MarryDay\", "
+                               "\"Nai\" = COALESCE(\"Nai\", 0) + 1"));
+        tx.commit();
+    }
+    const double raw = double(t.nsecsElapsed()) / 1e6;
+
+    std::printf("engine %s, customers %d: lunar birthdays %d, anniversaries %d (lunar %d)\n",
+                qPrintable(data.engineName()), customers, lunarBirthdays, anniversaries, lunarAnniversaries);
     std::printf("whole roll-over pass:           %8.0f ms  %9.0f customers/s  (%d done, progress %d)\n", ms,
                 n / ms * 1000, n, last);
-    std::printf("target: under 3000 ms for 100000 customers -> %s\n",
-                customers == 100000 ? (ms < 3000 ? "met" : "NOT met") : "n/a");
+    std::printf("raw UPDATE of every customer:   %8.0f ms\n", raw);
+    std::printf("target: under 1500 ms for 100000 customers -> %s\n",
+                customers == 100000 ? (ms < 1500 ? "met" : "NOT met") : "n/a");
+    std::printf("roll-over / raw update = %.2f\n", ms / raw);
     return 0;
 }

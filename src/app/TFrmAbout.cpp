@@ -55,6 +55,9 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     line(QStringLiteral("회  사:"), company);
     line(QStringLiteral("메모리:"), new QLabel(memoryText(), this));
     line(QStringLiteral("버    전:"), new QLabel(ProgramVersionText(), this));
+    auto *place = new QLabel(AppPaths::placementText(), this);
+    place->setObjectName(QStringLiteral("lblPlacement"));
+    line(QStringLiteral("자료 위치:"), place);
 
     auto *h = new QHBoxLayout(this);
     h->addWidget(pic);

@@ -138,7 +138,7 @@ void TFrmMain::FormActivate()
     }
     if (!isMaximized())
         showMaximized();
-    const QString pic = AppPaths::file(QStringLiteral("pic/main.jpg"));
+    const QString pic = AppPaths::shipped(QStringLiteral("pic/main.jpg"));
     if (QFileInfo::exists(pic))
         m_background.load(pic);
     if (Dm) {

@@ -8,7 +8,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AppPaths::setProgramDir(QCoreApplication::applicationDirPath());
+    AppPaths::setUpFromExecutable(QCoreApplication::applicationDirPath());
     // Qt's own dialogs (file choice, colour) speak Korean too.
     QTranslator qtKorean;
     if (qtKorean.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

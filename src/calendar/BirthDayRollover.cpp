@@ -75,10 +75,13 @@ int BirthDayRollover::run(const Progress &progress)
     for (int i = 0; i < total; ++i) {
         const CustomerQueries::EnteredDates &c = customers[std::size_t(i)];
         const YearlyDates y = compute(c.birthDay, c.bEm, c.marryDay, c.mEm);
-        writer.write(c.num, y.yBirthDay, y.yMarryDay, y.nai);
-        if (progress)
+        // Progress counts customers written, which the writer does in batches.
+        if (writer.write(c.num, y.yBirthDay, y.yMarryDay, y.nai) && progress)
             progress(i + 1, total);
     }
+    writer.finish();
     tx.commit();
+    if (progress)
+        progress(total, total);
     return total;
 }

@@ -38,7 +38,8 @@ public:
 
     // One pass over the customer table in table order, all in one
     // transaction: either every customer is updated or, on a database error
-    // (thrown as DbError), none is. Reports progress after each customer.
+    // (thrown as DbError), none is. Reports progress as customers are
+    // written (in batches) and once at the end.
     // Returns the number of customers.
     int run(const Progress &progress = {});
 

@@ -63,13 +63,15 @@ void TFrmBirthDayCalcu::btnOkClick()
     bool failed = false;
     try {
         BirthDayRollover rollover(m_dm->db(), SolarLunar1);
+        bool first = true;
         rollover.run([&](int done, int total) {
-            if (done == 1) {
+            if (first) {
                 bar1->setRange(0, total);
                 bar1->setVisible(true);
             }
-            // Repaint a few dozen times a second, not once per customer.
-            if (done == 1 || done == total || sincePaint.elapsed() >= 40) {
+            // Repaint a few dozen times a second, not once per batch.
+            if (first || done == total || sincePaint.elapsed() >= 40) {
+                first = false;
                 bar1->setValue(done);
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 sincePaint.restart();

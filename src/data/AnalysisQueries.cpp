@@ -27,7 +27,7 @@ const Cols &customerColumns()
     return c;
 }
 
-Cols operator+(Cols a, const Cols &b)
+Cols joined(Cols a, const Cols &b)
 {
     a += b;
     return a;
@@ -49,19 +49,19 @@ const QList<KindDef> &kinds()
           {"G", "LastDate", "최종방문"},  {"G", "Dmyn", "발송"},         {"G", "Dmto", "발송처"},
           {"G", "DamdangName", "담당자"}, {"G", "Email", "이메일"}}},
         {"기간 거래 현황", true, true,
-         Cols{{"P", "Gono", "고객번호"},     {"P", "Gjong", "구분"},        {"P", "GDate", "거래일"},
+         joined(Cols{{"P", "Gono", "고객번호"},     {"P", "Gjong", "구분"},        {"P", "GDate", "거래일"},
               {"P", "GWeek", "요일"},        {"P", "GTime", "시간"},        {"P", "InSumPay", "원가합계"},
               {"P", "SumPay", "판매합계"},    {"P", "DcPay", "할인금액"},     {"P", "CashPay", "현금"},
               {"P", "CreditPay", "카드"},    {"P", "MiPay", "미수"},        {"P", "UsePoint", "적립사용"},
               {"P", "BonusPoint", "적립금"},  {"P", "NetPay", "순이익"},      {"P", "Bigo", "비고"},
-              {"P", "CardSa", "카드사"}}
-             + customerColumns()},
+              {"P", "CardSa", "카드사"}},
+             customerColumns())},
         {"기간 거래 원장", true, true,
-         Cols{{"S", "Gono", "고객번호"}, {"S", "GDate", "거래일"},   {"S", "GWeek", "요일"},
+         joined(Cols{{"S", "Gono", "고객번호"}, {"S", "GDate", "거래일"},   {"S", "GWeek", "요일"},
               {"S", "GTime", "시간"},    {"S", "Gjong", "구분"},    {"S", "Barcode", "바코드"},
               {"S", "SangName", "상품명"}, {"S", "InPay", "입고가"},  {"S", "Danga", "판매가"},
-              {"S", "Su", "수량"},       {"S", "DcPay", "할인액"},  {"S", "SumPay", "합계금액"}}
-             + customerColumns()},
+              {"S", "Su", "수량"},       {"S", "DcPay", "할인액"},  {"S", "SumPay", "합계금액"}},
+             customerColumns())},
         {"거래처 현황", false, false,
          {{"C", "Code", "코드"},        {"C", "Sangho", "상호"},     {"C", "SaNo", "사업자번호"},
           {"C", "Uptae", "업태"},       {"C", "Jongmok", "종목"},    {"C", "CeoName", "대표"},
@@ -83,9 +83,9 @@ const QList<KindDef> &kinds()
           {"S", "InPay", "입고가"},  {"S", "Danga", "판매가"},   {"S", "DcRate", "할인율"},
           {"S", "Jaego", "재고"},    {"S", "SafeJaego", "안전재고"}, {"C", "Sangho", "매입처"}}},
         {"기간 예약 내역", true, false,
-         Cols{{"Y", "Gono", "고객번호"}, {"Y", "GDate", "상담일"}, {"Y", "YDate", "예약일"},
-              {"Y", "Damdang", "상담자"}, {"Y", "Bigo", "내용"}}
-             + customerColumns()},
+         joined(Cols{{"Y", "Gono", "고객번호"}, {"Y", "GDate", "상담일"}, {"Y", "YDate", "예약일"},
+              {"Y", "Damdang", "상담자"}, {"Y", "Bigo", "내용"}},
+             customerColumns())},
     };
     return k;
 }

@@ -230,37 +230,67 @@ std::vector<CustomerQueries::EnteredDates> CustomerQueries::enteredDates()
 
 // The same two statements for every customer, prepared once: preparing one
 // per row costs more than the rule itself.
+// The roll-over writes every customer: one statement per batch of rows, so
+// a server is not asked once per customer.
 struct CustomerQueries::YearlyDatesWriter::Statements
 {
-    QSqlQuery withAge;
-    QSqlQuery datesOnly;
+    static constexpr int kBatch = 500;
+    Database &db;
+    QVariantList pending; // four values a row: Num, YbirthDay, YMarryDay, Nai (null: keep)
+    QSqlQuery full;       // prepared for kBatch rows
+
+    static QString sql(int rows)
+    {
+        QStringList values;
+        values.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            values << QStringLiteral("(CAST(? AS BIGINT), CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS INTEGER))");
+        // A named list of values both engines read (SQLite takes no column
+        // names on a VALUES alias).
+        return QStringLiteral("WITH v(num, yb, ym, nai) AS (VALUES ") + values.join(QLatin1Char(','))
+            + QStringLiteral(") UPDATE \"Gomast\" SET \"YbirthDay\" = v.yb, \"YMarryDay\" = v.ym, "
+                             "\"Nai\" = COALESCE(v.nai, \"Gomast\".\"Nai\") FROM v WHERE \"Gomast\".\"Num\" = v.num");
+    }
+
+    void run(QSqlQuery &q)
+    {
+        for (int i = 0; i < pending.size(); ++i)
+            q.bindValue(i, pending.at(i));
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+        }
+        pending.clear();
+    }
 };
 
 CustomerQueries::YearlyDatesWriter::YearlyDatesWriter(Database &db)
-    : m_st(new Statements{
-        db.prepared(QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=?, \"Nai\"=? WHERE \"Num\"=?")),
-        db.prepared(QStringLiteral("UPDATE \"Gomast\" SET \"YbirthDay\"=?, \"YMarryDay\"=? WHERE \"Num\"=?"))})
+    : m_st(new Statements{db, {}, db.prepared(Statements::sql(Statements::kBatch))})
 {
+    m_st->pending.reserve(4 * Statements::kBatch);
 }
 
 CustomerQueries::YearlyDatesWriter::~YearlyDatesWriter() = default;
 
-void CustomerQueries::YearlyDatesWriter::write(qint64 num, const QString &yBirthDay, const QString &yMarryDay,
+bool CustomerQueries::YearlyDatesWriter::write(qint64 num, const QString &yBirthDay, const QString &yMarryDay,
                                                std::optional<int> nai)
 {
     QVariantMap values{{QStringLiteral("YbirthDay"), yBirthDay}, {QStringLiteral("YMarryDay"), yMarryDay}};
     if (nai)
         values.insert(QStringLiteral("Nai"), *nai);
     values = Database::checkValues(gomast(), values);
-    QSqlQuery &q = nai ? m_st->withAge : m_st->datesOnly;
-    int i = 0;
-    q.bindValue(i++, values.value(QStringLiteral("YbirthDay")));
-    q.bindValue(i++, values.value(QStringLiteral("YMarryDay")));
-    if (nai)
-        q.bindValue(i++, values.value(QStringLiteral("Nai")));
-    q.bindValue(i, num);
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        throw DbError(QStringLiteral("자료 처리 중 오류가 발생했습니다.\r\r%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-    }
+    m_st->pending << num << values.value(QStringLiteral("YbirthDay")) << values.value(QStringLiteral("YMarryDay"))
+                  << (nai ? values.value(QStringLiteral("Nai")) : QVariant(QMetaType::fromType<int>()));
+    if (m_st->pending.size() < 4 * Statements::kBatch)
+        return false;
+    m_st->run(m_st->full);
+    return true;
+}
+
+void CustomerQueries::YearlyDatesWriter::finish()
+{
+    if (m_st->pending.isEmpty())
+        return;
+    QSqlQuery last = m_st->db.prepared(Statements::sql(int(m_st->pending.size() / 4)));
+    m_st->run(last);
 }

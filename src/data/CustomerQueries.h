@@ -81,8 +81,10 @@ public:
         ~YearlyDatesWriter();
         YearlyDatesWriter(const YearlyDatesWriter &) = delete;
         YearlyDatesWriter &operator=(const YearlyDatesWriter &) = delete;
-        // Throws DbError.
-        void write(qint64 num, const QString &yBirthDay, const QString &yMarryDay, std::optional<int> nai);
+        // Queued and written in batches (true when this call wrote one);
+        // finish() writes the rest. Throws DbError.
+        bool write(qint64 num, const QString &yBirthDay, const QString &yMarryDay, std::optional<int> nai);
+        void finish();
 
     private:
         struct Statements;

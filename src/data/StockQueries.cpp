@@ -1,4 +1,5 @@
 #include "StockQueries.h"
+#include "TableDefs.h"
 #include "Database.h"
 #include "QueryModel.h"
 
@@ -57,10 +58,11 @@ void StockQueries::openList(QueryModel &model, const QString &kind, const QStrin
         params << kind;
     }
     model.setTable(QStringLiteral("SangInOut"));
+    // Ordered as the date index reads (through the dialect, so the server
+    // walks the index instead of sorting).
     model.open(QStringLiteral("SELECT \"Num\", \"GJong\", \"GDate\", \"GWeek\", \"GTime\", \"SangCode\", \"Barcode\", "
-                              "\"SangName\", \"Danga\", \"Su\", \"OutPay\" FROM \"SangInOut\" WHERE %1 "
-                              "ORDER BY \"GDate\", \"Num\"")
-                   .arg(where),
+                              "\"SangName\", \"Danga\", \"Su\", \"OutPay\" FROM \"SangInOut\" WHERE %1 %2")
+                   .arg(where, m_db.dialect().orderByIndex(*FindTable(QStringLiteral("SangInOut")), QStringLiteral("iGDate"))),
                params);
 }
 

@@ -21,13 +21,13 @@ GatewaySettings GatewaySettings::read(const QString &installIni)
     s.partnerCode = ini.readString(kSection, QStringLiteral("PartnerCode")).trimmed();
     s.caFile = ini.readString(kSection, QStringLiteral("CaFile")).trimmed();
     if (!s.caFile.isEmpty() && QUrl(s.caFile).isRelative() && !s.caFile.startsWith(QLatin1Char('/')))
-        s.caFile = AppPaths::file(s.caFile);
+        s.caFile = AppPaths::shipped(s.caFile);
     return s;
 }
 
 GatewaySettings GatewaySettings::fromInstall()
 {
-    return read(AppPaths::file(QStringLiteral("Install.ini")));
+    return read(AppPaths::shipped(QStringLiteral("Install.ini")));
 }
 
 QString GatewaySettings::problem() const

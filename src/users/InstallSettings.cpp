@@ -6,7 +6,7 @@
 
 QString InstallSettings::fileName()
 {
-    return AppPaths::file(QStringLiteral("Install.ini"));
+    return AppPaths::shipped(QStringLiteral("Install.ini"));
 }
 
 bool InstallSettings::exists()

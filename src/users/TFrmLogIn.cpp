@@ -20,7 +20,7 @@ TFrmLogIn::TFrmLogIn(QWidget *parent)
     setObjectName(QStringLiteral("FrmLogIn"));
     setWindowTitle(QStringLiteral("로그인"));
     setFixedSize(372, 249);
-    const QString pic = AppPaths::file(QStringLiteral("pic/login.jpg"));
+    const QString pic = AppPaths::shipped(QStringLiteral("pic/login.jpg"));
     if (QFileInfo::exists(pic))
         m_picture.load(pic);
 

@@ -153,6 +153,13 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     title->setToolTip(QStringLiteral("내용은 32자 까지만 허용됩니다."));
     og->addWidget(title, 4, 1, 1, 3);
     og->setColumnStretch(3, 1);
+    // Read-only: which folder this copy keeps its data in.
+    auto *place = new QLabel(AppPaths::placementText(), this);
+    place->setObjectName(QStringLiteral("lblPlacement"));
+    place->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    place->setWordWrap(true);
+    og->addWidget(label(QStringLiteral("자료 위치")), 5, 0);
+    og->addWidget(place, 5, 1, 1, 3);
 
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

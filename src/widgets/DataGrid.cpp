@@ -111,9 +111,10 @@ void DataGrid::setSource(QueryModel *model, const QList<GridColumn> &columns)
     // The header rebuilds its sections on a new query: those sizes are not the user's.
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::markResetting, Qt::UniqueConnection);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns, Qt::UniqueConnection);
-    // Rows arriving in a list opened empty (or fetched on scrolling) get
-    // columns wide enough for them, not the header's width.
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitColumns, Qt::UniqueConnection);
+    // Rows arriving in a list opened empty get columns wide enough for them,
+    // not the header's width. Fitted on a sample only: refitting every
+    // fetched batch of a long list costs more than reading it.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitOnSample, Qt::UniqueConnection);
     m_widths.clear();
     applyColumns();
 }
@@ -172,10 +173,17 @@ void DataGrid::bindListKeys(const ListActions &a)
     });
 }
 
+void DataGrid::fitOnSample()
+{
+    if (m_fittedRows < kFitSample)
+        fitColumns();
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_source)
         return;
+    m_fittedRows = m_proxy ? m_proxy->rowCount() : 0;
     const int charWidth = fontMetrics().averageCharWidth();
     const int n = m_source->columnCount();
     QHeaderView *h = horizontalHeader();

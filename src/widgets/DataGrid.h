@@ -79,6 +79,7 @@ protected:
 
 private:
     void applyColumns();
+    void fitOnSample();
     void markResetting();
     void giveSpareWidth();
     int sourceColumn(const QString &field) const;
@@ -91,4 +92,6 @@ private:
     bool m_resetting = false; // between a new query's start and its columns applied
     int m_spareColumn = -1; // the column given width -1
     int m_spareBase = 0;    // its width from the contents
+    static constexpr int kFitSample = 200; // rows looked at when fitting
+    int m_fittedRows = 0;   // rows there were at the last fit
 };

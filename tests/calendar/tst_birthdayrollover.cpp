@@ -178,7 +178,8 @@ void TstBirthDayRollover::passUpdatesEveryCustomerInTableOrder()
         steps << qMakePair(done, total);
     });
     QCOMPARE(n, 3);
-    QCOMPARE(steps, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    // Written in one batch: progress is told once, at the end.
+    QCOMPARE(steps, (QList<QPair<int, int>>{{3, 3}}));
     QCOMPARE(customer(env.db(), "00003").value("YbirthDay").toString(), QString("2004-03-03"));
     QCOMPARE(customer(env.db(), "00001").value("YbirthDay").toString(), QString("2004-02-29"));
     QCOMPARE(customer(env.db(), "00001").value("YMarryDay").toString(), QString("2004-01-11"));
@@ -229,8 +230,8 @@ void TstBirthDayRollover::failureMidPassLeavesEveryCustomerAsItWas()
     for (int i = 1; i <= 5; ++i)
         env.addCustomer(person(QString("%1").arg(i, 5, 10, QChar('0')), "1970-02-13", i % 2 ? "음" : "양"));
     const QStringList before = snapshot(env.db());
-    // The database refuses the fourth customer's update: a failure after
-    // three customers were already written.
+    // The database refuses the fourth customer's update: a failure in the
+    // middle of the batch that holds every customer.
     custtest::refuseUpdates(env.db(), "Gomast", "OLD.\"Gono\" = '00004'", "disk I/O error");
 
     TSolarLunar converter(ClockToday);
@@ -241,7 +242,8 @@ void TstBirthDayRollover::failureMidPassLeavesEveryCustomerAsItWas()
     } catch (const DbError &e) {
         QVERIFY(e.message().contains("disk I/O error"));
     }
-    QCOMPARE(reached, 3);
+    // Progress counts customers written: none was.
+    QCOMPARE(reached, 0);
     QCOMPARE(snapshot(env.db()), before);
     QCOMPARE(env.db().transactionDepth(), 0);
 }
