@@ -69,7 +69,7 @@ private:
         if (answers.contains(path))
             return answers.value(path);
         const QByteArray file = path.chopped(qMin<qsizetype>(path.size(), 8));
-        if (signer && path.endsWith(".minisig") && answers.value(file).status == "200 OK") {
+        if (signer && path.endsWith(".minisig") && answers.contains(file) && answers.value(file).status == "200 OK") {
             const QByteArray sig = signer->signature(answers.value(file).body, QFileInfo(QString::fromLatin1(file)).fileName());
             return Answer{"200 OK", sig};
         }

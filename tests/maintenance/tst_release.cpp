@@ -15,6 +15,7 @@
 #include "maintenance/TFrmHelpDown.h"
 #include "maintenance/UpdateUtility.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <tuple>
 
 namespace {
 
