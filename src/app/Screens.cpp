@@ -16,6 +16,7 @@
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
 #include "maintenance/TFrmZipcodeDownload.h"
+#include "maintenance/TFrmHelpDown.h"
 #include "printing/InstallPrinting.h"
 #include "sales/TFrmCompany.h"
 #include "sales/TFrmDamdang.h"
@@ -62,6 +63,7 @@ void RegisterScreens(TFrmMain *main)
     });
     main->registerScreen(QStringLiteral("menuUtilDown"), [](QWidget *p) { return new TFrmDownload(p); });
     main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
+    main->registerScreen(QStringLiteral("menuHolidayDown"), [](QWidget *p) { return new TFrmHolidayDown(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
     main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
 }

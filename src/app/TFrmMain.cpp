@@ -1,4 +1,5 @@
 #include "TFrmMain.h"
+#include "maintenance/HolidayUpdate.h"
 #include "Reseller.h"
 #include "common/AppPaths.h"
 #include "data/Dm.h"
@@ -31,6 +32,10 @@ TFrmMain::TFrmMain(QWidget *parent)
     setWindowTitle(QStringLiteral("Tamvo"));
     resize(1024, 720);
     setCentralWidget(new QWidget(this));
+    // A signed holiday update beside the program brings the holidays of
+    // years the built-in rules do not know; one that does not hold is
+    // ignored and the built-in rules stay.
+    HolidayUpdate::loadInstalled(AppPaths::programDir(), InstallSettings::updatePublicKey());
 
     // The main menu: captions exactly as the shop knows them, double and
     // leading blanks included; no automatic accelerators.
@@ -54,6 +59,7 @@ TFrmMain::TFrmMain(QWidget *parent)
         {"도움말", "menuAbout", "About"},               {"도움말", "menuHelp", "도움말"},
         {"도움말", "menuUpdate", "프로그램 업데이트"},  {"도움말", "menuUtilDown", "유틸리티 다운로드"},
         {"도움말", "menuZipcodeDown", "우편번호 다운로드"},
+        {"도움말", "menuHolidayDown", "공휴일 다운로드"},
     };
     QMenuBar *mb = menuBar();
     mb->setObjectName(QStringLiteral("MainMenu1"));

@@ -26,44 +26,59 @@ QDate lunarToSolar(int lunarYear, int month, int day)
 }
 } // namespace
 
+namespace {
+// Where the rules come from: 관공서의 공휴일에 관한 규정 (대통령령, "규정")
+// and, since 2022, 공휴일에 관한 법률 ("공휴일법").
+const char *const Reg = "관공서의 공휴일에 관한 규정 제2조";
+const char *const Sub2013 = "규정 제2조·제3조 (2013-11-05 개정: 설·추석 연휴가 일요일·다른 공휴일과, 어린이날이 토·일요일·다른 공휴일과 겹치면 대체공휴일)";
+const char *const Sub2021 = "공휴일법 제2조·제3조, 규정 제3조 (2021-08-04 시행: 공휴일인 국경일의 대체공휴일)";
+const char *const Sub2023 = "규정 제3조 (2023-05-02 국무회의 의결, 2023-05-04 시행: 부처님오신날·기독탄신일 대체공휴일)";
+const char *const Reg2005 = "규정 제2조 (2005-06-30 개정: 식목일 2006년, 제헌절 2008년부터 공휴일 제외)";
+const char *const Reg2012 = "규정 제2조 (2012-12 개정: 한글날 2013년부터 공휴일)";
+const char *const Law2026 = "공휴일법 개정 (2026-01-29 국회 의결, 2026-02-03 공포안 국무회의 의결, 공포 3개월 뒤 시행: 제헌절 공휴일, 대체공휴일)";
+const char *const Labour2026 = "노동절 제정에 관한 법률 (2025-10 국회 의결, 2026-01-01 명칭 복원) 및 공휴일 지정 (2026년부터, 대체공휴일 포함)";
+const char *const Memorial = "기념일일 뿐 공휴일 아님 (각종 기념일 등에 관한 규정)";
+} // namespace
+
 const QList<TLegalHoliday> &LegalHolidays::table()
 {
-    // Red years after the public holiday regulations: 식목일 ceased to be a
-    // day off in 2006, 제헌절 in 2008; 한글날 was off until 1990 and again
-    // from 2013. Substitute days: 설날, 추석 and 어린이날 from 2014, the
-    // national days from 2021, 석가탄신일 and 크리스마스 from 2023.
+    // Red years and substitute years follow the sources named per entry. A
+    // single day's substitute is owed for a Saturday, a Sunday or another
+    // holiday; a three-day holiday's only for a Sunday or another holiday.
     static const QList<TLegalHoliday> t = {
-        {1, 1, "신정", H::Solar, Always, {Always, Never}},
-        {3, 1, "3.1절", H::Solar, Always, {Always, Never}, 2021},
-        {4, 5, "식목일", H::Solar, Always, {{0, 2005}, Never}},
-        {5, 1, "근로자의날", H::Solar, Always, {Never, Never}},
-        {5, 5, "어린이날", H::Solar, Always, {{1975, 0}, Never}, 2014},
-        {5, 8, "어버이날", H::Solar, Always, {Never, Never}},
-        {5, 15, "스승의날", H::Solar, Always, {Never, Never}},
-        {5, 19, "성년의날", H::Solar, Always, {Never, Never}},
-        {6, 6, "현충일", H::Solar, Always, {Always, Never}},
-        {6, 25, "육이오", H::Solar, Always, {Never, Never}},
-        {7, 17, "제헌절", H::Solar, Always, {{0, 2007}, Never}},
-        {8, 15, "광복절", H::Solar, Always, {Always, Never}, 2021},
-        {10, 1, "국군의날", H::Solar, Always, {{1976, 1990}, Never}},
-        {10, 3, "개천절", H::Solar, Always, {Always, Never}, 2021},
-        {10, 9, "한글날", H::Solar, Always, {{0, 1990}, {2013, 0}}, 2021},
-        {12, 25, "크리스마스", H::Solar, Always, {Always, Never}, 2023},
-        {1, 1, "설날", H::Lunar, {1985, 0}, {{1985, 0}, Never}, 2014, H::LunarNewYear},
-        {1, 2, "", H::Lunar, {1989, 0}, {{1989, 0}, Never}, 2014, H::LunarNewYear},
-        {4, 8, "석가탄신일", H::Lunar, {1975, 0}, {{1975, 0}, Never}, 2023},
-        {8, 14, "", H::Lunar, {1986, 0}, {{1986, 0}, Never}, 2014, H::Chuseok},
-        {8, 15, "추석", H::Lunar, Always, {Always, Never}, 2014, H::Chuseok},
-        {8, 16, "", H::Lunar, {1989, 0}, {{1989, 0}, Never}, 2014, H::Chuseok},
-        {1, 1, "", H::LunarYearEve, {1989, 0}, {{1989, 0}, Never}, 2014, H::LunarNewYear},
+        {1, 1, "신정", H::Solar, Always, {Always, Never}, 0, H::Single, Reg},
+        {3, 1, "3.1절", H::Solar, Always, {Always, Never}, 2021, H::Single, Sub2021},
+        {4, 5, "식목일", H::Solar, Always, {{0, 2005}, Never}, 0, H::Single, Reg2005},
+        {5, 1, "근로자의날", H::Solar, {0, 2025}, {Never, Never}, 0, H::Single, "근로자의 날 제정에 관한 법률: 유급휴일일 뿐 관공서 공휴일 아님"},
+        {5, 1, "노동절", H::Solar, {2026, 0}, {{2026, 0}, Never}, 2026, H::Single, Labour2026},
+        {5, 5, "어린이날", H::Solar, Always, {{1975, 0}, Never}, 2014, H::Single, Sub2013},
+        {5, 8, "어버이날", H::Solar, Always, {Never, Never}, 0, H::Single, Memorial},
+        {5, 15, "스승의날", H::Solar, Always, {Never, Never}, 0, H::Single, Memorial},
+        {5, 19, "성년의날", H::Solar, Always, {Never, Never}, 0, H::Single, Memorial},
+        {6, 6, "현충일", H::Solar, Always, {Always, Never}, 0, H::Single, Reg},
+        {6, 25, "육이오", H::Solar, Always, {Never, Never}, 0, H::Single, Memorial},
+        {7, 17, "제헌절", H::Solar, Always, {{0, 2007}, {2026, 0}}, 2026, H::Single, Law2026},
+        {8, 15, "광복절", H::Solar, Always, {Always, Never}, 2021, H::Single, Sub2021},
+        {10, 1, "국군의날", H::Solar, Always, {{1976, 1990}, Never}, 0, H::Single, "규정 (1990-11 개정: 1991년부터 공휴일 제외)"},
+        {10, 3, "개천절", H::Solar, Always, {Always, Never}, 2021, H::Single, Sub2021},
+        {10, 9, "한글날", H::Solar, Always, {{0, 1990}, {2013, 0}}, 2021, H::Single, Reg2012},
+        {12, 25, "크리스마스", H::Solar, Always, {Always, Never}, 2023, H::Single, Sub2023},
+        {1, 1, "설날", H::Lunar, {1985, 0}, {{1985, 0}, Never}, 2014, H::LunarNewYear, Sub2013},
+        {1, 2, "", H::Lunar, {1989, 0}, {{1989, 0}, Never}, 2014, H::LunarNewYear, Sub2013},
+        {4, 8, "부처님오신날", H::Lunar, {1975, 0}, {{1975, 0}, Never}, 2023, H::Single, Sub2023},
+        {8, 14, "", H::Lunar, {1986, 0}, {{1986, 0}, Never}, 2014, H::Chuseok, Sub2013},
+        {8, 15, "추석", H::Lunar, Always, {Always, Never}, 2014, H::Chuseok, Sub2013},
+        {8, 16, "", H::Lunar, {1989, 0}, {{1989, 0}, Never}, 2014, H::Chuseok, Sub2013},
+        {1, 1, "", H::LunarYearEve, {1989, 0}, {{1989, 0}, Never}, 2014, H::LunarNewYear, Sub2013},
     };
     return t;
 }
 
 const QList<TOneOffHoliday> &LegalHolidays::oneOffTable()
 {
-    // National elections are public holidays by law; the rest were declared
-    // off for that year alone.
+    // Elections at the end of a term are public holidays by 규정 제2조
+    // (공직선거법 제34조의 선거일); early elections and the rest were
+    // declared off for that year alone (임시공휴일, 국무회의 의결).
     static const char *const President = "대통령선거일";
     static const char *const Assembly = "국회의원선거일";
     static const char *const Local = "지방선거일";
@@ -78,12 +93,71 @@ const QList<TOneOffHoliday> &LegalHolidays::oneOffTable()
         {2007, 12, 19, President}, {2008, 4, 9, Assembly},   {2010, 6, 2, Local},
         {2012, 4, 11, Assembly},   {2012, 12, 19, President}, {2014, 6, 4, Local},
         {2015, 8, 14, Declared},   {2016, 4, 13, Assembly},  {2016, 5, 6, Declared},
-        {2017, 5, 9, President},   {2017, 10, 2, Declared},  {2018, 6, 13, Local},
-        {2020, 4, 15, Assembly},   {2020, 8, 17, Declared},  {2022, 3, 9, President},
-        {2022, 6, 1, Local},       {2023, 10, 2, Declared},  {2024, 4, 10, Assembly},
-        {2024, 10, 1, Declared},   {2025, 1, 27, Declared},  {2025, 6, 3, President},
+        {2017, 5, 9, President, "제19대 대통령 궐위선거, 임시공휴일 지정"},
+        {2017, 10, 2, Declared, "임시공휴일 (2017-09-05 국무회의 의결)"},
+        {2018, 6, 13, Local, "제7회 전국동시지방선거 (규정 제2조, 공직선거법 제34조)"},
+        {2020, 4, 15, Assembly, "제21대 국회의원선거 (규정 제2조, 공직선거법 제34조)"},
+        {2020, 8, 17, Declared, "임시공휴일 (2020-07-21 국무회의 의결)"},
+        {2022, 3, 9, President, "제20대 대통령선거 (규정 제2조, 공직선거법 제34조)"},
+        {2022, 6, 1, Local, "제8회 전국동시지방선거 (규정 제2조, 공직선거법 제34조)"},
+        {2023, 10, 2, Declared, "임시공휴일 (2023-09-05 국무회의 의결)"},
+        {2024, 4, 10, Assembly, "제22대 국회의원선거 (규정 제2조, 공직선거법 제34조)"},
+        {2024, 10, 1, Declared, "국군의 날 임시공휴일 (2024-09-03 국무회의 의결)"},
+        {2025, 1, 27, Declared, "임시공휴일 (2025-01-08 국무회의 의결)"},
+        {2025, 6, 3, President, "제21대 대통령 궐위선거, 임시공휴일 지정"},
+        {2026, 6, 3, Local, "제9회 전국동시지방선거 (규정 제2조, 공직선거법 제34조)"},
     };
     return t;
+}
+
+namespace {
+THolidayData &installedUpdate()
+{
+    static THolidayData u;
+    return u;
+}
+int &updateGeneration()
+{
+    static int g = 0;
+    return g;
+}
+} // namespace
+
+void LegalHolidays::setUpdate(const THolidayData &update)
+{
+    installedUpdate() = update;
+    ++updateGeneration();
+}
+
+const THolidayData &LegalHolidays::update()
+{
+    return installedUpdate();
+}
+
+QList<TLegalHoliday> LegalHolidays::rules()
+{
+    QList<TLegalHoliday> out = table();
+    for (const TLegalHoliday &r : installedUpdate().rules) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const TLegalHoliday &b) {
+            return b.sameDay(r) && (b.name == r.name || b.name.isEmpty() || r.name.isEmpty());
+        });
+        if (it != out.end())
+            *it = r;
+        else
+            out.append(r);
+    }
+    return out;
+}
+
+QList<TOneOffHoliday> LegalHolidays::oneOffDays()
+{
+    QList<TOneOffHoliday> out = oneOffTable();
+    for (const TOneOffHoliday &d : installedUpdate().days) {
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const TOneOffHoliday &b) { return b.date() == d.date(); }),
+                  out.end());
+        out.append(d);
+    }
+    return out;
 }
 
 QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
@@ -94,7 +168,8 @@ QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
         const TLegalHoliday *rule;
     };
     QList<Entry> entries;
-    for (const TLegalHoliday &h : table()) {
+    const QList<TLegalHoliday> inForce = rules();
+    for (const TLegalHoliday &h : inForce) {
         if (!h.shown.holds(year))
             continue;
         QDate d;
@@ -113,7 +188,7 @@ QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
         }
         if (!d.isValid() || d.year() != year)
             continue;
-        entries.append({{d, QString::fromUtf8(h.name), h.isRed(year), false}, &h});
+        entries.append({{d, h.name, h.isRed(year), false}, &h});
     }
 
     // Substitute days. A holiday occurrence is one entry, or the three days
@@ -156,9 +231,9 @@ QList<LegalHolidays::Day> LegalHolidays::ofYear(int year)
         off.insert(it.key());
     // One-off days are off too, so no substitute lands on them.
     QList<Day> oneOffs;
-    for (const TOneOffHoliday &h : oneOffTable())
-        if (h.year == year) {
-            oneOffs.append({QDate(h.year, h.month, h.day), QString::fromUtf8(h.name), true, false});
+    for (const TOneOffHoliday &h : oneOffDays())
+        if (h.year == year && h.date().isValid()) {
+            oneOffs.append({h.date(), h.name, true, false});
             off.insert(oneOffs.last().date);
         }
     QList<Day> substitutes;
@@ -206,8 +281,9 @@ LegalHolidays::Label LegalHolidays::label(const QDate &date)
     Label r;
     if (!date.isValid())
         return r;
-    if (date.year() != m_year) {
+    if (date.year() != m_year || m_generation != updateGeneration()) {
         m_year = date.year();
+        m_generation = updateGeneration();
         m_days = ofYear(m_year);
     }
     QStringList parts;

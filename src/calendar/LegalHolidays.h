@@ -24,14 +24,17 @@ struct TLegalHoliday
 
     int month = 0;
     int day = 0;
-    const char *name = ""; // may be empty: the second and third day of a three-day holiday
+    QString name; // may be empty: the second and third day of a three-day holiday
     Kind kind = Solar;
     Years shown;              // years the day is marked at all
     Years red[2];             // years it is a red day (to == -1: never)
     int substituteFrom = 0;   // first year it gets a substitute day; 0: never
     Group group = Single;
+    QString source; // the law or notice that makes it so
 
     bool isRed(int year) const;
+    // An update's rule replaces the built-in one of the same calendar day.
+    bool sameDay(const TLegalHoliday &o) const { return kind == o.kind && month == o.month && day == o.day; }
 };
 
 // A public holiday of one year only: an election day or a day declared off
@@ -41,7 +44,19 @@ struct TOneOffHoliday
     int year = 0;
     int month = 0;
     int day = 0;
-    const char *name = "";
+    QString name;
+    QString source;
+    QDate date() const { return QDate(year, month, day); }
+};
+
+// Holiday rules and one-off days as shipped or as a holiday update brings
+// them; version 0 is the built-in set.
+struct THolidayData
+{
+    qint64 version = 0;
+    QList<TLegalHoliday> rules;
+    QList<TOneOffHoliday> days;
+    bool isEmpty() const { return rules.isEmpty() && days.isEmpty(); }
 };
 
 class LegalHolidays
@@ -55,8 +70,17 @@ public:
         bool substitute = false;
     };
 
+    // The built-in rules and one-off days.
     static const QList<TLegalHoliday> &table();
     static const QList<TOneOffHoliday> &oneOffTable();
+
+    // The installed holiday update, checked before it comes here: its rules
+    // replace the built-in ones of the same day or add to them, its one-off
+    // days replace those of the same date. An empty set: built-in only.
+    static void setUpdate(const THolidayData &update);
+    static const THolidayData &update();
+    static QList<TLegalHoliday> rules();      // in force
+    static QList<TOneOffHoliday> oneOffDays(); // in force
 
     // Every marked day of a solar year, in date order; substitute days are
     // named "대체공휴일". A lunar entry the converter cannot resolve is left out.
@@ -75,5 +99,6 @@ public:
 
 private:
     int m_year = 0;
+    int m_generation = -1; // of the update the cache was built with
     QList<Day> m_days;
 };

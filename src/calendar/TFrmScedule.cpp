@@ -172,10 +172,15 @@ void TBKCalendar::paintDay(QPainter &p, int row, int column)
         return;
     const QDate date(Year(), Month(), day);
     const LegalHolidays::Label label = m_holidays.label(date);
+    const QString shopDay = m_shopDays.value(day);
+    if (!shopDay.isEmpty() && !selected)
+        p.fillRect(r.adjusted(1, 1, -1, -1), QColor(255, 241, 224));
     QColor colour = palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText);
     bool saturday = false;
     if (label.red || column == 0)
         colour = selected ? QColor(Qt::magenta) : QColor(Qt::red);
+    else if (!shopDay.isEmpty())
+        colour = selected ? QColor(255, 200, 120) : shopDayColour();
     else if (column == 6) {
         colour = selected ? QColor(Qt::cyan) : QColor(Qt::blue);
         saturday = true;
@@ -203,8 +208,18 @@ void TBKCalendar::paintDay(QPainter &p, int row, int column)
         const int x = origin.x() + fm.horizontalAdvance(number) + 6;
         p.drawText(QRect(x, origin.y(), r.right() - x, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }
-    p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
     int y = origin.y() + fm.height() + (m_skin == 1 ? 7 : 5);
+    if (!shopDay.isEmpty()) {
+        QFont bold = small;
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(selected ? palette().color(QPalette::HighlightedText) : shopDayColour());
+        p.drawText(QRect(r.left() + 3, y, r.width() - 6, sm.height()), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("휴무: ") + shopDay);
+        p.setFont(small);
+        y += sm.height() + 1;
+    }
+    p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
     for (const QString &line : m_memos.value(day)) {
         p.drawText(QRect(r.left() + 3, y, r.width() - 6, sm.height()), Qt::AlignLeft | Qt::AlignTop, line);
         y += sm.height() + 1;
@@ -308,10 +323,12 @@ TFrmScedule::TFrmScedule(QWidget *parent, TDm *dm) : QDialog(parent), m_dm(dm ? 
     btnNext = button("다음달", "btnNext");
     btnMemo = button("메모 ", "btnMemo");
     btnDelete = button("삭제", "btnDelete");
+    btnShopDay = button("휴무일", "btnShopDay");
+    btnShopDay->setToolTip(QStringLiteral("고른 날을 가게 휴무일로 정하거나 풉니다"));
     btnClose = button("닫기", "btnClose");
     for (QPushButton *b : {btnPrev, btnToday, btnNext})
         row1->addWidget(b);
-    for (QPushButton *b : {btnMemo, btnDelete, btnClose})
+    for (QPushButton *b : {btnMemo, btnDelete, btnShopDay, btnClose})
         row2->addWidget(b);
     buttons->addLayout(row1);
     buttons->addLayout(row2);
@@ -328,6 +345,7 @@ TFrmScedule::TFrmScedule(QWidget *parent, TDm *dm) : QDialog(parent), m_dm(dm ? 
     connect(btnToday, &QPushButton::clicked, this, [this] { Calendar1->setDate(Clock::today()); });
     connect(btnMemo, &QPushButton::clicked, this, &TFrmScedule::editMemo);
     connect(btnDelete, &QPushButton::clicked, this, &TFrmScedule::deleteMemo);
+    connect(btnShopDay, &QPushButton::clicked, this, &TFrmScedule::editShopDay);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     for (QPushButton *b : {btnPrev, btnNext}) {
         b->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -403,9 +421,12 @@ void TFrmScedule::reloadMemos()
     if (!m_dm)
         return;
     try {
-        Calendar1->setMemos(ScheduleQueries(m_dm->db()).monthMemos(m_loadedYear, m_loadedMonth));
+        ScheduleQueries q(m_dm->db());
+        Calendar1->setMemos(q.monthMemos(m_loadedYear, m_loadedMonth));
+        Calendar1->setShopDays(q.monthShopDays(m_loadedYear, m_loadedMonth));
     } catch (const DbError &e) {
         Calendar1->setMemos({});
+        Calendar1->setShopDays({});
         Prompt::error(this, e.message());
     }
 }
@@ -440,4 +461,36 @@ void TFrmScedule::deleteMemo()
     }
     reloadMemos();
     calendarChanged();
+}
+
+void TFrmScedule::editShopDay()
+{
+    if (!m_dm)
+        return;
+    const QDate day = Calendar1->date();
+    const QString now = Calendar1->shopDays().value(day.day());
+    const std::optional<QString> name =
+        Prompt::input(this, QStringLiteral("휴무일"),
+                      QStringLiteral("%1 을(를) 가게 휴무일로 정합니다. 이름 (비우면 휴무일을 풉니다):")
+                          .arg(day.toString(QStringLiteral("yyyy-MM-dd"))),
+                      now.isEmpty() ? QStringLiteral("휴무") : now);
+    if (!name)
+        return;
+    try {
+        ScheduleQueries(m_dm->db()).setShopDay(day, *name);
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+    reloadMemos();
+}
+
+void TBKCalendar::setShopDays(const QHash<int, QString> &days)
+{
+    m_shopDays = days;
+    update();
+}
+
+QColor TBKCalendar::shopDayColour()
+{
+    return QColor(204, 102, 0); // orange: the shop's own, never mistaken for a red day
 }

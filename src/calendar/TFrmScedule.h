@@ -1,6 +1,7 @@
 #pragma once
 #include "LegalHolidays.h"
 
+#include <QColor>
 #include <QDate>
 #include <QDialog>
 #include <QHash>
@@ -39,6 +40,11 @@ public:
     // The memo lines of the month shown, by day.
     void setMemos(const QHash<int, QStringList> &memos);
     const QHash<int, QStringList> &memos() const { return m_memos; }
+    // The shop's own days off of the month shown, by day: drawn in their
+    // own colour, apart from the red public holidays.
+    void setShopDays(const QHash<int, QString> &days);
+    const QHash<int, QString> &shopDays() const { return m_shopDays; }
+    static QColor shopDayColour();
 
     int rowHeight() const; // of a week row
     static constexpr int HeaderHeight = 20;
@@ -64,6 +70,7 @@ private:
     QDate m_date;
     int m_skin = 1;
     QHash<int, QStringList> m_memos;
+    QHash<int, QString> m_shopDays;
     LegalHolidays m_holidays;
 };
 
@@ -86,6 +93,7 @@ public:
     QPushButton *btnNext = nullptr;
     QPushButton *btnMemo = nullptr;
     QPushButton *btnDelete = nullptr;
+    QPushButton *btnShopDay = nullptr;
     QPushButton *btnClose = nullptr;
 
     // The month menu of a right click on "이전달" or "다음달".
@@ -94,6 +102,9 @@ public:
 public slots:
     void editMemo();
     void deleteMemo();
+    // Marks the selected day as the shop's day off (asking its name), or
+    // renames or clears it.
+    void editShopDay();
 
 protected:
     void showEvent(QShowEvent *event) override;

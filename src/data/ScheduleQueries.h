@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QHash>
 #include <QStringList>
 
@@ -13,6 +14,12 @@ public:
     // Day of the month -> memo lines, for every memo of that month (an empty
     // memo is an entry with no lines). One statement. Throws DbError.
     QHash<int, QStringList> monthMemos(int year, int month);
+
+    // The shop's own days off (ShopHoliday): day of the month -> name.
+    QHash<int, QString> monthShopDays(int year, int month);
+    // Sets or renames the day off of a date; an empty name removes it.
+    // Throws DbError.
+    void setShopDay(const QDate &date, const QString &name);
 
 private:
     Database &m_db;

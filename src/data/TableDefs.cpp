@@ -160,6 +160,8 @@ QList<TableDef> build()
                 text("Damdang", 10, "상담자"), text("YDate", 10, "예약일"), text("Bigo", 255, "내용")},
                // iYDate: the reservations of a period are read by their date.
                {idx("iGono", {asc("Gono")}), idx("iYDate", {asc("YDate")})});
+    // The shop's own days off ("yyyymmdd"), drawn apart from public holidays.
+    t << table("ShopHoliday", "ShopHoliday.DB", {text("SDate", 10, "날짜"), text("Name", 40, "쉬는 날")}, {}, "SDate");
     return t;
 }
 

@@ -5,6 +5,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 
 Downloader::Downloader(QObject *parent)
@@ -71,6 +73,11 @@ void Downloader::start(const QUrl &url)
     // Uncompressed, so the body can be held against its Content-Length.
     req.setRawHeader("Accept-Encoding", "identity");
     req.setTransferTimeout(m_timeoutMs);
+    if (!m_caFile.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(QSslCertificate::fromPath(m_caFile));
+        req.setSslConfiguration(ssl);
+    }
     emit status(QStringLiteral("%1 에 연결하는 중").arg(url.host()));
     emit logLine(QStringLiteral("->> GET %1 HTTP/1.1").arg(QString::fromLatin1(url.path(QUrl::FullyEncoded).toLatin1())));
     emit logLine(QStringLiteral("->> Host: %1").arg(url.host()));

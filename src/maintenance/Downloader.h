@@ -23,6 +23,9 @@ public:
     void setAllowLoopbackHttp(bool allow) { m_allowLoopbackHttp = allow; }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // Certificates (PEM) trusted besides the system's, for a server with
+    // its own authority; empty: the system's only.
+    void setCaFile(const QString &path) { m_caFile = path; }
 
     // Starts the GET; a refused address ends in failed() from the event loop.
     void start(const QUrl &url);
@@ -58,4 +61,5 @@ private:
     bool m_tooBig = false;
     qint64 m_maxBytes = 256ll * 1024 * 1024;
     int m_timeoutMs = 30000;
+    QString m_caFile;
 };

@@ -28,6 +28,8 @@ TFrmDownload::TFrmDownload(DownloadJob::Kind kind, const QString &caption, QWidg
     connect(&get, &Downloader::logLine, this, &TFrmDownload::addLog);
     connect(m_job, &DownloadJob::succeeded, this, &TFrmDownload::onSucceeded);
     connect(m_job, &DownloadJob::failed, this, &TFrmDownload::onFailed);
+    if (!settings.isConfigured())
+        m_panel1->setText(DownloadJob::notConfiguredText());
 }
 
 TFrmDownload::~TFrmDownload() = default;
@@ -94,6 +96,17 @@ void TFrmDownload::btnDownClick()
 {
     if (m_job->isRunning())
         return;
+    if (!m_job->settings().isConfigured()) {
+        // A build without a server or key: say so instead of failing on a
+        // made-up address.
+        m_panel1->setText(DownloadJob::notConfiguredText());
+        Prompt::info(this,
+                     DownloadJob::notConfiguredText()
+                         + QStringLiteral("\r\r이 프로그램은 받을 서버 주소나 서명 공개키 없이 만들어졌습니다. "
+                                          "프로그램을 공급한 곳에 문의해 주십시오."),
+                     QStringLiteral("Status Message"));
+        return;
+    }
     m_btnDown->setEnabled(false);
     m_bar->setValue(0);
     m_clock.start();
@@ -110,6 +123,8 @@ void TFrmDownload::addLog(const QString &line)
 
 void TFrmDownload::onStarted(qint64 expected)
 {
+    if (m_job->fetchingSignature())
+        return;
     m_clock.start();
     m_meter.start(expected);
     m_bar->setMaximum(int(qMin<qint64>(qMax<qint64>(m_meter.maximum(), 1), INT_MAX)));
@@ -118,6 +133,8 @@ void TFrmDownload::onStarted(qint64 expected)
 
 void TFrmDownload::onProgress(qint64 received, qint64 expected)
 {
+    if (m_job->fetchingSignature())
+        return;
     if (expected > 0 && expected != m_meter.maximum())
         onStarted(expected);
     if (received > m_bar->maximum())

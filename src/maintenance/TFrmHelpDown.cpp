@@ -5,3 +5,9 @@ TFrmHelpDown::TFrmHelpDown(QWidget *parent, const DownloadJob::Settings &setting
 {
     setObjectName(QStringLiteral("FrmHelpDown"));
 }
+
+TFrmHolidayDown::TFrmHolidayDown(QWidget *parent, const DownloadJob::Settings &settings)
+    : TFrmDownload(DownloadJob::Kind::Holidays, QStringLiteral("공휴일 다운로드"), parent, settings)
+{
+    setObjectName(QStringLiteral("FrmHolidayDown"));
+}

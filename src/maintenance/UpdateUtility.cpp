@@ -1,10 +1,10 @@
 #include "UpdateUtility.h"
+#include "Minisign.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
-#include <sodium.h>
 
 QString UpdateUtility::fileName()
 {
@@ -13,26 +13,17 @@ QString UpdateUtility::fileName()
 
 QString UpdateUtility::signatureName()
 {
-    return QStringLiteral("tamvoutil.exe.sig");
+    return QStringLiteral("tamvoutil.exe.minisig");
 }
 
 bool UpdateUtility::verify(const QByteArray &file, const QByteArray &signature, const QString &publicKeyBase64)
 {
-    if (sodium_init() < 0 || file.isEmpty())
+    if (file.isEmpty())
         return false;
-    const QByteArray key = QByteArray::fromBase64(publicKeyBase64.trimmed().toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (key.size() != crypto_sign_PUBLICKEYBYTES)
+    QString comment;
+    if (!Minisign::verify(file, signature, publicKeyBase64, &comment).isEmpty())
         return false;
-    QByteArray sig = signature;
-    if (sig.size() != crypto_sign_BYTES)
-        sig = QByteArray::fromBase64(signature.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (sig.size() != crypto_sign_BYTES)
-        return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig.constData()),
-                                       reinterpret_cast<const unsigned char *>(file.constData()),
-                                       quint64(file.size()),
-                                       reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+    return ReleaseStamp::parse(comment).file == fileName();
 }
 
 static QByteArray readAll(const QString &path)

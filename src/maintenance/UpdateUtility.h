@@ -2,17 +2,18 @@
 #include <QByteArray>
 #include <QString>
 
-// The update utility tamvoutil.exe beside the program, and its detached
-// Ed25519 signature tamvoutil.exe.sig. The utility is kept and started only
-// while the signature holds against the public key of the installation.
+// The update utility tamvoutil.exe beside the program, and its minisign
+// signature tamvoutil.exe.minisig. The utility is kept and started only
+// while the signature holds against the public key of the installation and
+// its trusted comment names this file.
 class UpdateUtility
 {
 public:
     static QString fileName();      // "tamvoutil.exe"
-    static QString signatureName(); // "tamvoutil.exe.sig"
+    static QString signatureName(); // "tamvoutil.exe.minisig"
 
-    // The signature may come raw (64 bytes) or as base64 text; the key is
-    // base64 (32 bytes). False for any malformed part.
+    // The minisign signature against the minisign public key (the base64
+    // line). False for any malformed part or another file's signature.
     static bool verify(const QByteArray &file, const QByteArray &signature, const QString &publicKeyBase64);
     // The stored utility is there and its stored signature holds.
     static bool isTrusted(const QString &programDir, const QString &publicKeyBase64);

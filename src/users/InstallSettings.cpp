@@ -33,3 +33,9 @@ QString InstallSettings::updatePublicKey()
 {
     return IniFile(fileName()).readString(QStringLiteral("Download"), QStringLiteral("PublicKey")).trimmed();
 }
+
+QString InstallSettings::downloadCaFile()
+{
+    const QString f = IniFile(fileName()).readString(QStringLiteral("Download"), QStringLiteral("CaFile")).trimmed();
+    return f.isEmpty() || QFileInfo(f).isAbsolute() ? f : AppPaths::file(f);
+}

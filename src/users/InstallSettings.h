@@ -16,4 +16,5 @@ public:
     static QString scrambleKey();
     static QString downloadServer();
     static QString updatePublicKey(); // empty: no utility can be trusted
+    static QString downloadCaFile();  // extra trusted certificates (PEM) of the download server
 };

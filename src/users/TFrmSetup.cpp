@@ -1,5 +1,6 @@
 #include "TFrmSetup.h"
 #include "BackupLocation.h"
+#include "InstallSettings.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
@@ -161,6 +162,23 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     og->addWidget(label(QStringLiteral("자료 위치")), 5, 0);
     og->addWidget(place, 5, 1, 1, 3);
 
+    // Where downloads come from and the key they must be signed with: set
+    // when the program was built, shown here read-only.
+    auto *download = new QGroupBox(QStringLiteral("다운로드 (빌드 때 정해짐)"), this);
+    auto *dg = new QGridLayout(download);
+    const auto shown = [this](const QString &value, const char *name) {
+        auto *e = new QLineEdit(value.isEmpty() ? QStringLiteral("다운로드가 설정되지 않았습니다") : value, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        e->setCursorPosition(0);
+        return e;
+    };
+    dg->addWidget(label(QStringLiteral("서버")), 0, 0);
+    dg->addWidget(shown(InstallSettings::downloadServer(), "edtDownloadServer"), 0, 1);
+    dg->addWidget(label(QStringLiteral("서명 공개키")), 1, 0);
+    dg->addWidget(shown(InstallSettings::updatePublicKey(), "edtDownloadKey"), 1, 1);
+
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
@@ -172,6 +190,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     v->addWidget(reader);
     v->addWidget(rates);
     v->addWidget(other);
+    v->addWidget(download);
     v->addLayout(buttons);
     setMinimumWidth(420);
     auto *moves = new FieldMoves(btnOk, this);

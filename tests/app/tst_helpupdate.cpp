@@ -2,6 +2,7 @@
 // utility is offered for download; only a utility whose signature holds
 // against the installed key is started, and starting it ends the program
 // without the exit check.
+#include "../maintenance/MinisignKey.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 #include "app/Screens.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <sodium.h>
 
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
@@ -84,18 +84,15 @@ private slots:
         QFETCH(QString, state);
         QFETCH(bool, starts);
         TestEnv env;
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pub[crypto_sign_PUBLICKEYBYTES], sec[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pub, sec);
+        MinisignKey signer;
         const QDir dir(env.programDir());
         const QByteArray utility = "#!/bin/sh\ntouch \"$PWD/utility-ran\"\n";
-        QByteArray sig(crypto_sign_BYTES, 0);
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(utility.constData()), quint64(utility.size()), sec);
+        const QByteArray sig = signer.signature(utility, "tamvoutil.exe");
+        QVERIFY(!sig.isEmpty());
         writeFile(dir.filePath("tamvoutil.exe"), state == "altered" ? utility + "rm -rf /tmp/x\n" : utility);
         if (state != "nosig")
-            writeFile(dir.filePath("tamvoutil.exe.sig"), sig);
-        const QByteArray key = state == "nokey" ? QByteArray() : QByteArray(reinterpret_cast<char *>(pub), sizeof pub).toBase64();
+            writeFile(dir.filePath("tamvoutil.exe.minisig"), sig);
+        const QByteArray key = state == "nokey" ? QByteArray() : signer.publicLine.toLatin1();
         writeFile(dir.filePath("Install.ini"), "[Download]\nServer=https://download.tamvo.example\nPublicKey=" + key + "\n");
 
         TFrmMain main;

@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("zip codes") << "menuZipcode" << "우편번호 " << true;
         QTest::newRow("utility download") << "menuUtilDown" << "유틸리티 다운로드" << true;
         QTest::newRow("zip code download") << "menuZipcodeDown" << "우편번호 다운로드" << true;
+        QTest::newRow("holiday download") << "menuHolidayDown" << "공휴일 다운로드" << true;
         QTest::newRow("cash book") << "menuAccount" << "금전출납부" << false;
         QTest::newRow("analysis") << "menuReport1" << "고객 분석" << false;
         QTest::newRow("settlement") << "menuReport2" << "결산 분석" << false;

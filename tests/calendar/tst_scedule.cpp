@@ -225,6 +225,49 @@ private slots:
     }
 
     // The skin and the memo dialog's size live in the user's settings.
+    // The shop's own days off: set, renamed and cleared from the window,
+    // stored one per day, and drawn on their own background, apart from
+    // the red public holidays.
+    void shopDaysOff()
+    {
+        TestEnv env;
+        ScriptedPrompt *prompt = env.prompt();
+        Clock::setFixed(QDateTime(QDate(2026, 5, 15), QTime(10, 0)));
+        TFrmScedule w(nullptr, env.dm());
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1000, 700);
+        w.show();
+        prompt->answer("정기 휴무");
+        w.btnShopDay->click();
+        QCOMPARE(prompt->shown.last().kind, QString("input"));
+        QCOMPARE(w.Calendar1->shopDays(), (QHash<int, QString>{{15, "정기 휴무"}}));
+        prompt->answer("  재고 조사  ");
+        w.btnShopDay->click();
+        QCOMPARE(ScheduleQueries(env.db()).monthShopDays(2026, 5), (QHash<int, QString>{{15, "재고 조사"}}));
+        QVERIFY(ScheduleQueries(env.db()).monthShopDays(2026, 6).isEmpty());
+
+        // Its own background; a red day (노동절, 5-1) does not get it.
+        auto background = [&](int day) {
+            const QDate first(2026, 5, 1);
+            const int cell = first.dayOfWeek() % 7 + day - 1;
+            const QRect r = w.Calendar1->cellRect(cell / 7 + 1, cell % 7);
+            return w.Calendar1->grab().toImage().pixelColor(r.right() - 4, r.bottom() - 4);
+        };
+        w.Calendar1->setDate(QDate(2026, 5, 20)); // 15 no longer selected
+        QCOMPARE(background(15), QColor(255, 241, 224));
+        QVERIFY(background(1) != QColor(255, 241, 224));
+
+        // An empty name clears it; cancelling changes nothing.
+        w.Calendar1->setDate(QDate(2026, 5, 15));
+        prompt->cancelInput();
+        w.btnShopDay->click();
+        QCOMPARE(w.Calendar1->shopDays().value(15), QString("재고 조사"));
+        prompt->answer("");
+        w.btnShopDay->click();
+        QVERIFY(w.Calendar1->shopDays().isEmpty());
+        QVERIFY(env.db().records("SELECT * FROM \"ShopHoliday\"").isEmpty());
+    }
+
     void settingsKept()
     {
         TestEnv env;
@@ -260,6 +303,17 @@ private slots:
             w.Calendar1->setSkin(skin);
             const QImage shot = w.grab().toImage();
             QVERIFY(shot.save(QDir(shotDir()).filePath(QStringLiteral("schedule-skin%1.png").arg(skin))));
+        }
+        // May and July 2026: 노동절, 어린이날, 부처님오신날 and its
+        // substitute day, the local elections, 제헌절; a shop day off.
+        ScheduleQueries(env.db()).setShopDay(QDate(2026, 5, 11), "정기 휴무");
+        ScheduleQueries(env.db()).setShopDay(QDate(2026, 7, 20), "여름 휴가");
+        env.dm()->WriteDayMemo({"봄 세일 마감"}, QDate(2026, 5, 8));
+        for (const QDate &d : {QDate(2026, 5, 4), QDate(2026, 7, 6)}) {
+            w.Calendar1->setSkin(1);
+            w.Calendar1->setDate(d);
+            QVERIFY(w.grab().toImage().save(
+                QDir(shotDir()).filePath(QStringLiteral("schedule-%1.png").arg(d.toString("yyyy-MM")))));
         }
         TFrmMemo m;
         m.setLines({"설 선물 입고", "택배 마감 3시"});

@@ -2,6 +2,7 @@
 // a complete "200" that is not a web page (and, for the update utility,
 // when its signature holds); every bad answer leaves the old file or the
 // zip code register exactly as it was.
+#include "MinisignKey.h"
 #include "MntFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
@@ -24,7 +25,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <sodium.h>
 
 namespace {
 
@@ -60,7 +60,21 @@ public:
     QMap<QByteArray, Answer> answers;
     QStringList asked;
 
+    // Signs every "200" file the test did not give a signature of itself.
+    MinisignKey *signer = nullptr;
+
 private:
+    Answer answerFor(const QByteArray &path)
+    {
+        if (answers.contains(path))
+            return answers.value(path);
+        const QByteArray file = path.chopped(qMin<qsizetype>(path.size(), 8));
+        if (signer && path.endsWith(".minisig") && answers.contains(file) && answers.value(file).status == "200 OK") {
+            const QByteArray sig = signer->signature(answers.value(file).body, QFileInfo(QString::fromLatin1(file)).fileName());
+            return Answer{"200 OK", sig};
+        }
+        return Answer{"404 Not Found", "<html>no</html>", "text/html"};
+    }
     void serve(QTcpSocket *s)
     {
         auto *request = new QByteArray;
@@ -75,7 +89,7 @@ private:
             const QByteArray path = request->split(' ').value(1);
             request->clear();
             asked << QString::fromLatin1(path);
-            respond(s, answers.value(path, Answer{"404 Not Found", "<html>no</html>", "text/html"}));
+            respond(s, answerFor(path));
         });
     }
     void respond(QTcpSocket *s, const Answer &a)
@@ -97,27 +111,17 @@ private:
     QTcpServer m_server;
 };
 
-struct Keys
+// The key every answer of the peers is signed with, and one it is not.
+MinisignKey &testKey()
 {
-    QByteArray pub, sec;
-    Keys()
-    {
-        if (sodium_init() < 0)
-            qFatal("sodium");
-        pub.resize(crypto_sign_PUBLICKEYBYTES);
-        sec.resize(crypto_sign_SECRETKEYBYTES);
-        crypto_sign_keypair(reinterpret_cast<unsigned char *>(pub.data()), reinterpret_cast<unsigned char *>(sec.data()));
-    }
-    QString pubText() const { return QString::fromLatin1(pub.toBase64()); }
-    QByteArray sign(const QByteArray &m) const
-    {
-        QByteArray sig(crypto_sign_BYTES, 0);
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(m.constData()), quint64(m.size()),
-                             reinterpret_cast<const unsigned char *>(sec.constData()));
-        return sig;
-    }
-};
+    static MinisignKey k;
+    return k;
+}
+MinisignKey &otherKey()
+{
+    static MinisignKey k;
+    return k;
+}
 
 void writeFile(const QString &path, const QByteArray &data)
 {
@@ -143,8 +147,9 @@ QString run(DownloadJob &job)
     return bad.isEmpty() ? QString() : bad.first().first().toString();
 }
 
-DownloadJob::Settings settingsFor(const HttpPeer &peer, const QString &dir, const QString &key = QString())
+DownloadJob::Settings settingsFor(HttpPeer &peer, const QString &dir, const QString &key = testKey().publicLine)
 {
+    peer.signer = &testKey();
     DownloadJob::Settings s;
     s.server = peer.base();
     s.programDir = dir;
@@ -191,7 +196,8 @@ private slots:
         DownloadJob job(DownloadJob::Kind::Help, settingsFor(peer, dir.path()));
         QCOMPARE(run(job), QString());
         QCOMPARE(readFile(dir.filePath("tamvo.chm")), body);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"tamvo.chm"}); // no temporary left
+        // No temporary left; the signature is kept for the next version check.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"tamvo.chm", "tamvo.chm.minisig"}));
     }
 
     // Every bad answer, for a plain file and for the register.
@@ -296,8 +302,7 @@ private slots:
     {
         QTest::addColumn<QString>("sigKind");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("good raw") << "good" << true;
-        QTest::newRow("good base64") << "base64" << true;
+        QTest::newRow("good") << "good" << true;
         QTest::newRow("signed by another key") << "other" << false;
         QTest::newRow("signature of another file") << "otherfile" << false;
         QTest::newRow("garbage") << "garbage" << false;
@@ -310,26 +315,25 @@ private slots:
         QFETCH(bool, kept);
         QTemporaryDir dir;
         HttpPeer peer;
-        Keys keys, other;
         const QByteArray utility = "#!/bin/sh\necho new utility\n";
+        const QByteArray old = "#!/bin/sh\necho old utility\n";
         peer.answers[kUtilPath] = Answer{"200 OK", utility};
-        QByteArray sig = keys.sign(utility);
-        if (sigKind == "base64")
-            sig = sig.toBase64();
-        else if (sigKind == "other")
-            sig = other.sign(utility);
+        QByteArray sig = testKey().signature(utility, "tamvoutil.exe");
+        if (sigKind == "other")
+            sig = otherKey().signature(utility, "tamvoutil.exe");
         else if (sigKind == "otherfile")
-            sig = keys.sign("#!/bin/sh\necho old utility\n");
+            sig = testKey().signature(old, "tamvoutil.exe");
         else if (sigKind == "garbage")
             sig = QByteArray(64, 'z');
-        if (sigKind != "missing")
-            peer.answers[kUtilPath + ".sig"] = Answer{"200 OK", sig};
+        if (sigKind == "missing")
+            peer.answers[kUtilPath + ".minisig"] = Answer{"404 Not Found", "no", "text/plain"};
+        else
+            peer.answers[kUtilPath + ".minisig"] = Answer{"200 OK", sig};
         // A trusted old utility is there already.
-        const QByteArray old = "#!/bin/sh\necho old utility\n";
         writeFile(dir.filePath("tamvoutil.exe"), old);
-        writeFile(dir.filePath("tamvoutil.exe.sig"), keys.sign(old));
+        writeFile(dir.filePath("tamvoutil.exe.minisig"), testKey().signature(old, "tamvoutil.exe"));
         const auto before = mnt::folderState(dir.path());
-        const QString key = sigKind == "nokey" ? QString() : keys.pubText();
+        const QString key = sigKind == "nokey" ? QString() : testKey().publicLine;
 
         DownloadJob job(DownloadJob::Kind::Utility, settingsFor(peer, dir.path(), key));
         const QString err = run(job);
@@ -341,26 +345,27 @@ private slots:
         } else {
             QVERIFY(!err.isEmpty());
             QCOMPARE(mnt::folderState(dir.path()), before);
-            QCOMPARE(UpdateUtility::isTrusted(dir.path(), keys.pubText()), true);
+            QCOMPARE(UpdateUtility::isTrusted(dir.path(), testKey().publicLine), true);
         }
-        QCOMPARE(peer.asked.first(), QString::fromLatin1(kUtilPath));
+        if (sigKind != "nokey")
+            QCOMPARE(peer.asked.first(), QString::fromLatin1(kUtilPath));
     }
 
     void storedUtilityIsCheckedAgainBeforeStarting()
     {
         QTemporaryDir dir;
-        Keys keys;
+        const QString key = testKey().publicLine;
         const QByteArray utility = "#!/bin/sh\ntouch started\n";
         writeFile(dir.filePath("tamvoutil.exe"), utility);
-        writeFile(dir.filePath("tamvoutil.exe.sig"), keys.sign(utility));
+        writeFile(dir.filePath("tamvoutil.exe.minisig"), testKey().signature(utility, "tamvoutil.exe"));
         QFile::setPermissions(dir.filePath("tamvoutil.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(UpdateUtility::isTrusted(dir.path(), keys.pubText()));
+        QVERIFY(UpdateUtility::isTrusted(dir.path(), key));
         // Altered on disk after it was checked: no longer started.
         writeFile(dir.filePath("tamvoutil.exe"), "#!/bin/sh\ntouch altered\n");
-        QVERIFY(!UpdateUtility::isTrusted(dir.path(), keys.pubText()));
-        QVERIFY(!UpdateUtility::start(dir.path(), keys.pubText()));
+        QVERIFY(!UpdateUtility::isTrusted(dir.path(), key));
+        QVERIFY(!UpdateUtility::start(dir.path(), key));
         writeFile(dir.filePath("tamvoutil.exe"), utility);
-        QVERIFY(UpdateUtility::start(dir.path(), keys.pubText()));
+        QVERIFY(UpdateUtility::start(dir.path(), key));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath("started")), 5000);
         QVERIFY(!QFileInfo::exists(dir.filePath("altered")));
     }
@@ -381,6 +386,7 @@ private slots:
         QTemporaryDir dir;
         DownloadJob::Settings s;
         s.server = server;
+        s.publicKey = testKey().publicLine;
         s.programDir = dir.path();
         s.allowLoopbackHttp = allowLoopback;
         DownloadJob job(DownloadJob::Kind::Help, s);
