@@ -121,10 +121,23 @@ int main(int argc, char **argv)
         lastTick = now;
     });
 
-    QElapsedTimer run;
-    run.start();
+    // The same probes for 10 s with nothing sent: what the machine itself
+    // adds (a loaded, shared computer delays every program now and then).
     poster.start();
     ticker.start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const QList<qint64> idleDelays = probe.delays;
+    const qint64 idleTick = worstTick;
+    probe.delays.clear();
+    probe.posted.clear();
+    worstTick = 0;
+    lastTick = -1;
+
+    QElapsedTimer run;
+    run.start();
     f.btnSend->click();
     while (!f.btnSend->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
@@ -143,6 +156,8 @@ int main(int argc, char **argv)
                 int(probe.delays.size()), percentile(probe.delays, 0.5), percentile(probe.delays, 0.99),
                 percentile(probe.delays, 1.0));
     std::printf("  event loop: longest late 5 ms tick %.1f ms\n", worstTick / 1000.0);
+    std::printf("  idle baseline (10 s, nothing sent): input delay p99 %.1f ms, longest %.1f ms; longest late tick %.1f ms\n",
+                percentile(idleDelays, 0.99), percentile(idleDelays, 1.0), idleTick / 1000.0);
     std::printf("  last message: %s\n", qPrintable(env.prompt()->lastText().replace(QLatin1Char('\r'), QLatin1Char(' '))));
     return 0;
 }
