@@ -107,6 +107,26 @@ QByteArray MailMessage::encodedWords(const QString &text, const QByteArray &char
     return out;
 }
 
+bool MailMessage::fitsEucKr(const QString &text)
+{
+    // ASCII and the 2,350 Hangul syllables of KS X 1001 (two bytes, each
+    // 0xA1-0xFE). Symbols and Hanja go as UTF-8: readers map a few of them
+    // differently.
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 && (c.unicode() < 0xAC00 || c.unicode() > 0xD7A3))
+            return false;
+    const QByteArray b = ToCp949(text);
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (quint8(b[i]) < 0x80)
+            continue;
+        if (i + 1 >= b.size() || quint8(b[i]) < 0xA1 || quint8(b[i]) > 0xFE || quint8(b[i + 1]) < 0xA1 ||
+            quint8(b[i + 1]) > 0xFE)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 QByteArray MailMessage::base64Lines(const QByteArray &data)
 {
     const QByteArray b = data.toBase64();
@@ -132,7 +152,9 @@ QByteArray MailMessage::rfc5322Date(const QDateTime &when)
 MailMessage::MailMessage(const MailContent &content, const QList<MailAttachment> &attachments,
                          const QDateTime &date)
 {
-    const bool fits = Cp949Unencodable(content.subject + content.body + content.senderName).isEmpty();
+    // Labelled euc-kr only when a strict EUC-KR reader gets every character
+    // back; CP949's extended syllables (똠, 쀍, 햏 ...) are not EUC-KR.
+    const bool fits = fitsEucKr(content.subject) && fitsEucKr(content.body) && fitsEucKr(content.senderName);
     m_charset = fits ? QByteArrayLiteral("euc-kr") : QByteArrayLiteral("utf-8");
 
     QByteArray from;

@@ -23,9 +23,10 @@ struct MailAttachment
     QByteArray data;
 };
 
-// Builds the RFC 5322 message: headers in "euc-kr" (UTF-8 when a text
-// holds a character that code page lacks) as RFC 2047 encoded words,
-// bodies and attachments in base64.
+// Builds the RFC 5322 message: texts in "euc-kr" when every character is
+// in KS X 1001's Hangul or ASCII, otherwise in UTF-8 (the charset declared
+// either way), headers as RFC 2047 encoded words, bodies and attachments in
+// base64.
 class MailMessage
 {
 public:
@@ -46,6 +47,8 @@ public:
     static QByteArray encodedWords(const QString &text, const QByteArray &charset);
     static QByteArray base64Lines(const QByteArray &data);
     static QByteArray rfc5322Date(const QDateTime &when);
+    // True when every character is ASCII or a Hangul syllable of KS X 1001.
+    static bool fitsEucKr(const QString &text);
 
 private:
     QByteArray m_charset;

@@ -8,6 +8,7 @@ namespace {
 const QString kPort = QStringLiteral("Port");
 const QString kSecurity = QStringLiteral("Security"); // "STARTTLS" or "TLS"
 const QString kCaFile = QStringLiteral("CaFile");
+const QString kSessions = QStringLiteral("Sessions");
 } // namespace
 
 QString SmtpAccount::check() const
@@ -44,6 +45,7 @@ SmtpSettings SmtpSettings::load(const QString &programDir)
                              : SmtpAccount::Security::StartTls;
     s.account.port = ini.readInteger(sec, kPort, SmtpAccount::defaultPort(s.account.security));
     s.account.caFile = ini.readString(sec, kCaFile);
+    s.account.maxSessions = qBound(1, ini.readInteger(sec, kSessions, 5), 20);
     return s;
 }
 
@@ -59,4 +61,5 @@ void SmtpSettings::save(const QString &programDir) const
     ini.writeString(sec, kSecurity,
                     account.security == SmtpAccount::Security::Tls ? QStringLiteral("TLS") : QStringLiteral("STARTTLS"));
     ini.writeString(sec, kCaFile, account.caFile);
+    ini.writeInteger(sec, kSessions, account.maxSessions);
 }

@@ -15,6 +15,9 @@ struct SmtpAccount
     QString password; // typed each session; never stored
     QString caFile;   // extra trusted certificates (PEM), empty: the system's
     int timeoutSeconds = 200;
+    // Sessions at once on this server: 5 to begin with, 20 at most (many
+    // servers refuse more than a few connections from one address).
+    int maxSessions = 5;
 
     static int defaultPort(Security s) { return s == Security::Tls ? 465 : 587; }
     // A Korean message for a server name or port that cannot be used, or empty.
@@ -24,7 +27,8 @@ struct SmtpAccount
 
 // The stored part of the settings in Tamvo.ini, section "SMTP": "0" server,
 // "1" login name, "2" sender display name, "3" sender address, then the
-// port, the security mode and the trusted certificate file. The password is
+// port, the security mode, the trusted certificate file and the number of
+// sessions at once ("Sessions", 1 to 20). The password is
 // never written.
 struct SmtpSettings
 {

@@ -28,7 +28,7 @@
 
 namespace {
 enum Col { ColNo, ColCheck, ColName, ColMail };
-const QString kNil = QStringLiteral("nil");
+const QString kNil = QStringLiteral("-");
 constexpr int kLogLines = 201;
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
@@ -77,7 +77,7 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     hostRow->addWidget(new QLabel(QStringLiteral("포트"), account));
     hostRow->addWidget(spPort);
     hostRow->addWidget(cbSecurity);
-    af->addRow(QStringLiteral("SMTP 계정"), hostRow);
+    af->addRow(QStringLiteral("SMTP 서버"), hostRow);
     af->addRow(QStringLiteral("아이디"), edUser);
     af->addRow(QStringLiteral("패스워드"), edPassword);
     connect(cbSecurity, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -156,8 +156,8 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     lvSessions = new QTreeWidget(this);
     lvSessions->setObjectName(QStringLiteral("lvSessions"));
     lvSessions->setRootIsDecorated(false);
-    lvSessions->setHeaderLabels({QStringLiteral("Address"), QStringLiteral("Error Notes"), QStringLiteral("no"),
-                                 QStringLiteral("Tick")});
+    lvSessions->setHeaderLabels({QStringLiteral("주소"), QStringLiteral("상태"), QStringLiteral("재시도"),
+                                 QStringLiteral("경과(초)")});
     lvSessions->setColumnWidth(0, 200);
     lvSessions->setColumnWidth(1, 130);
     lvSessions->setColumnWidth(2, 36);
@@ -168,6 +168,18 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     mmLog->setReadOnly(true);
     mmLog->setMaximumBlockCount(kLogLines);
     mmLog->setMaximumHeight(110);
+
+    pbSend = new QProgressBar(this);
+    pbSend->setObjectName(QStringLiteral("pbSend"));
+    pbSend->setFormat(QStringLiteral("%v / %m"));
+    pbSend->setRange(0, 1);
+    pbSend->setValue(0);
+    lbProgress = new QLabel(this);
+    lbProgress->setObjectName(QStringLiteral("lbProgress"));
+    lbProgress->setWordWrap(true);
+    m_logFlush.setSingleShot(true);
+    m_logFlush.setInterval(200);
+    connect(&m_logFlush, &QTimer::timeout, this, &TFrmEmail::flushLog);
 
     btnSend = button(QStringLiteral("발송"), "btnSend", this);
     btnStop = button(QStringLiteral("중지"), "btnStop", this);
@@ -187,6 +199,8 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     right->addWidget(pbRead);
     right->addWidget(pcLists, 1);
     right->addWidget(lbTotal);
+    right->addWidget(pbSend);
+    right->addWidget(lbProgress);
     right->addWidget(lvSessions, 1);
     auto *top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -227,10 +241,15 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
         row(i)->setText(1, QString());
         row(i)->setText(2, QStringLiteral(">"));
     });
-    connect(&m_sender, &EmailSender::mailSent, this, [this](const QString &a) { lbSuccess->addItem(a); });
+    connect(&m_sender, &EmailSender::mailSent, this, [this](const QString &a) {
+        lbSuccess->addItem(a);
+        showProgress();
+    });
     connect(&m_sender, &EmailSender::mailFailed, this, [this](const QString &a, int code, const QString &text) {
         lbFail->addItem(QStringLiteral("%1[%2-%3]").arg(a).arg(code).arg(text));
+        showProgress();
     });
+    connect(&m_sender, &EmailSender::retryScheduled, this, [this] { showProgress(); });
     connect(&m_sender, &EmailSender::protocolMessage, this, &TFrmEmail::appendLog);
     connect(&m_sender, &EmailSender::finished, this, &TFrmEmail::onFinished);
     m_tick.setInterval(1000);
@@ -344,10 +363,21 @@ void TFrmEmail::btnSendClick()
     account.security = cbSecurity->currentIndex() == 1 ? SmtpAccount::Security::Tls : SmtpAccount::Security::StartTls;
     account.user = edUser->text().trimmed();
     account.password = edPassword->text();
-    if (account.server.isEmpty() || account.user.isEmpty() || account.password.isEmpty()) {
-        Prompt::info(this, QStringLiteral("SMTP 계정을 입력하세요."));
-        return;
-    }
+    // The message names the empty field by its caption.
+    const struct
+    {
+        bool empty;
+        QLineEdit *edit;
+        const char *text;
+    } needed[] = {{account.server.isEmpty(), edSmtp, "SMTP 서버를 입력하세요."},
+                  {account.user.isEmpty(), edUser, "SMTP 아이디를 입력하세요."},
+                  {account.password.isEmpty(), edPassword, "SMTP 패스워드를 입력하세요."}};
+    for (const auto &n : needed)
+        if (n.empty) {
+            Prompt::info(this, QString::fromUtf8(n.text));
+            n.edit->setFocus();
+            return;
+        }
     MailContent content;
     content.senderName = edSenderName->text();
     content.senderAddress = edSenderMail->text().trimmed();
@@ -376,10 +406,14 @@ void TFrmEmail::btnSendClick()
     btnSend->setEnabled(false);
     btnStop->setEnabled(true);
     lbUnsent->clear();
+    pbSend->setRange(0, int(queue.size()));
+    pbSend->setValue(0);
     for (int i = 0; i < lvSessions->topLevelItemCount(); ++i)
         lvSessions->topLevelItem(i)->setText(2, QString());
     m_tick.start();
-    if (!m_sender.start(account, content, queue, &error)) {
+    if (m_sender.start(account, content, queue, &error)) {
+        showProgress();
+    } else {
         SendSummary none;
         none.unsent = queue;
         m_tick.stop();
@@ -393,13 +427,39 @@ void TFrmEmail::btnSendClick()
 
 void TFrmEmail::btnStopClick()
 {
+    if (!m_sender.isRunning())
+        return;
+    btnStop->setEnabled(false);
     for (int i = 0; i < lvSessions->topLevelItemCount(); ++i)
         lvSessions->topLevelItem(i)->setText(1, QString());
-    m_sender.stop();
+    m_sender.stop(); // returns at once; the end comes with finished
+    showProgress();
+}
+
+void TFrmEmail::showProgress()
+{
+    const auto n = [](qint64 v) { return FormatNumber(v, QStringLiteral("0,")); };
+    const auto span = [](qint64 ms) {
+        const qint64 s = (ms + 999) / 1000;
+        return s >= 60 ? QStringLiteral("%1분 %2초").arg(s / 60).arg(s % 60) : QStringLiteral("%1초").arg(s);
+    };
+    pbSend->setValue(qMin(pbSend->maximum(), m_sender.doneCount()));
+    QString text = QStringLiteral("보냄 %1 / 전체 %2, 실패 %3")
+                       .arg(n(m_sender.sentCount()), n(m_sender.totalCount()), n(m_sender.failedCount()));
+    if (m_sender.waitingCount() > 0)
+        text += QStringLiteral(", 일시 오류로 재시도 대기 %1건 (다음 시도 %2 후)")
+                    .arg(n(m_sender.waitingCount()), span(m_sender.nextRetryInMs()));
+    if (m_sender.waitedMs() > 0)
+        text += QStringLiteral(", 재시도 대기 합계 %1").arg(span(m_sender.waitedMs()));
+    if (m_sender.isStopping())
+        text += QStringLiteral("\n중지하는 중: 서버가 받고 있는 메일 %1건의 응답을 기다립니다. 나머지는 보내지 않습니다.")
+                    .arg(n(m_sender.awaitingAnswer()));
+    lbProgress->setText(text);
 }
 
 void TFrmEmail::onTick()
 {
+    showProgress();
     for (int i = 0; i < lvSessions->topLevelItemCount(); ++i)
         if (!m_sender.sessionAddress(i).isEmpty())
             lvSessions->topLevelItem(i)->setText(3, QString::number(m_sender.sessionSeconds(i)));
@@ -407,12 +467,27 @@ void TFrmEmail::onTick()
 
 void TFrmEmail::appendLog(const QString &line)
 {
-    mmLog->appendPlainText(line);
+    // Lines come in bursts: the box takes them a few times a second.
+    m_pendingLog << line;
+    if (m_pendingLog.size() > kLogLines)
+        m_pendingLog.remove(0, m_pendingLog.size() - kLogLines);
+    if (!m_logFlush.isActive())
+        m_logFlush.start();
+}
+
+void TFrmEmail::flushLog()
+{
+    if (m_pendingLog.isEmpty())
+        return;
+    mmLog->appendPlainText(m_pendingLog.join(QLatin1Char('\n')));
+    m_pendingLog.clear();
 }
 
 void TFrmEmail::onFinished(const SendSummary &s)
 {
     m_tick.stop();
+    flushLog();
+    showProgress();
     btnSend->setEnabled(true);
     btnStop->setEnabled(false);
     for (int i = 0; i < lvSessions->topLevelItemCount(); ++i) {
@@ -424,10 +499,19 @@ void TFrmEmail::onFinished(const SendSummary &s)
         Prompt::info(this, QStringLiteral("메일을 모두 발송 하였습니다.!"));
         return;
     }
-    QString text = s.stopped ? QStringLiteral("메일 발송을 중지했습니다.") : QStringLiteral("메일 발송을 마쳤습니다.");
+    QString text = !s.fatal.isEmpty() ? s.fatal
+                   : s.stopped      ? QStringLiteral("메일 발송을 중지했습니다.")
+                                    : QStringLiteral("메일 발송을 마쳤습니다.");
     text += QStringLiteral("\r\r성공 %1건, 실패 %2건, 미발송 %3건")
                 .arg(FormatNumber(s.sent.size(), QStringLiteral("0,")), FormatNumber(s.failed.size(), QStringLiteral("0,")),
                      FormatNumber(s.unsent.size(), QStringLiteral("0,")));
+    if (s.stopped || !s.fatal.isEmpty())
+        text += QStringLiteral("\r\r성공은 서버가 받은 메일, 미발송은 서버에 넘기기 전에 멈춘 메일입니다. "
+                               "미발송 명단만 다시 보내면 됩니다.");
+    if (s.retries > 0)
+        text += QStringLiteral("\r\r일시 오류로 다시 시도 %1번, 대기 합계 %2초")
+                    .arg(s.retries)
+                    .arg((s.waitedMs + 999) / 1000);
     if (!s.failedAddresses.isEmpty())
         text += QStringLiteral("\r\r실패 : %1").arg(listed(s.failedAddresses));
     if (!s.unsent.isEmpty())

@@ -35,7 +35,8 @@ public:
     QListWidget *lbSuccess, *lbFail, *lbUnsent;
     QTreeWidget *lvSessions;
     QLabel *lbTotal;
-    QProgressBar *pbRead;
+    QProgressBar *pbRead, *pbSend;
+    QLabel *lbProgress; // counts, retries waiting and the run's total wait
     QPushButton *btnRead, *btnCheckAll, *btnUncheckAll, *btnAttach, *btnSend, *btnStop, *btnClose;
 
     EmailSender &sender() { return m_sender; }
@@ -57,8 +58,12 @@ private:
     void onFinished(const SendSummary &summary);
     void onTick();
     void appendLog(const QString &line);
+    void flushLog();
+    void showProgress();
 
     EmailSender m_sender;
     QTimer m_tick;
+    QTimer m_logFlush;
+    QStringList m_pendingLog;
     bool m_loaded = false;
 };

@@ -2,6 +2,11 @@
 #include "common/TextUtil.h"
 #include "email/MailMessage.h"
 
+#include "AioSmtpd.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -168,7 +173,7 @@ private slots:
                 header(m.forRecipient(QStringLiteral("b@mail.co.kr")), "Message-ID"));
     }
 
-    // A text "euc-kr" cannot hold goes out as UTF-8 instead of question marks.
+    // A text EUC-KR cannot hold goes out as UTF-8 instead of question marks.
     void textOutsideTheCodePageUsesUtf8()
     {
         MailContent c{QStringLiteral("감사 🎁"), QStringLiteral("plain"), false, QStringLiteral("가게"),
@@ -178,6 +183,60 @@ private slots:
         QCOMPARE(m.charset(), QByteArray("utf-8"));
         QCOMPARE(decodeWords(header(msg, "Subject")), c.subject);
         QVERIFY(header(msg, "Content-Type").startsWith("text/plain; charset=\"utf-8\""));
+    }
+
+    // A strict reader (Python's email package, each text decoded with the
+    // charset it declares, errors="strict") gets subject and body back
+    // exactly: all 8,822 CP949 extended syllables (not EUC-KR) go as UTF-8,
+    // the 2,350 of KS X 1001 may go as euc-kr.
+    void strictReaderGetsTheTextBack_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("html");
+        QTest::addColumn<QByteArray>("charset");
+        QString extended, wansung;
+        for (char16_t u = 0xAC00; u <= 0xD7A3; ++u) {
+            const QString c(QChar{u});
+            (MailMessage::fitsEucKr(c) ? wansung : extended) += c;
+        }
+        QCOMPARE(extended.size(), 8822);
+        QCOMPARE(wansung.size(), 2350);
+        QTest::newRow("extended syllables") << extended << QStringLiteral("똠방각하 쀍 햏\n") + extended << true
+                                            << QByteArray("utf-8");
+        QTest::newRow("one extended syllable") << QStringLiteral("감사 세일") << QStringLiteral("안녕하세요 햏") << false
+                                               << QByteArray("utf-8");
+        QTest::newRow("KS X 1001 syllables") << wansung.left(600) << wansung + QStringLiteral("\nline 2") << false
+                                             << QByteArray("euc-kr");
+        QTest::newRow("symbols and emoji") << QStringLiteral("※ 감사 🎁 ①") << QStringLiteral("漢字 ㈜탐보") << true
+                                           << QByteArray("utf-8");
+    }
+    void strictReaderGetsTheTextBack()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        QFETCH(bool, html);
+        QFETCH(QByteArray, charset);
+        MailContent c{subject, body, html, QStringLiteral("탐보 상회"), QStringLiteral("shop@shop.co.kr"), {}};
+        MailMessage m(c, {}, QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone(9 * 3600)));
+        QCOMPARE(m.charset(), charset);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mail.eml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(m.forRecipient(QStringLiteral("kim@mail.co.kr")));
+        f.close();
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), {AioSmtpdScript(QStringLiteral("strict_read.py")), path});
+        QVERIFY(py.waitForFinished(120000));
+        const QByteArray out = py.readAllStandardOutput();
+        const QJsonObject r = QJsonDocument::fromJson(out).object();
+        QVERIFY2(!r.contains(QStringLiteral("error")) && !r.isEmpty(), out.constData());
+        QCOMPARE(r.value(QStringLiteral("charset")).toString().toLatin1(), charset);
+        QCOMPARE(r.value(QStringLiteral("subject")).toString(), subject);
+        QString expected = body;
+        expected.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        QCOMPARE(r.value(QStringLiteral("body")).toString(), expected);
     }
 
     void unreadableAttachmentIsNamed()

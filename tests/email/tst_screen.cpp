@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -97,11 +98,15 @@ private slots:
         QCOMPARE(f.lbTotal->text(), QStringLiteral("전체 발송할 인원 : 0"));
         f.btnCheckAll->click();
 
-        // Each missing piece stops the send with its message.
+        // Each missing piece stops the send with a message naming its field.
+        f.btnSend->click();
+        QCOMPARE(env.prompt()->lastText(), QStringLiteral("SMTP 서버를 입력하세요."));
         f.edSmtp->setText(QStringLiteral("smtp.mail.co.kr"));
+        f.btnSend->click();
+        QCOMPARE(env.prompt()->lastText(), QStringLiteral("SMTP 아이디를 입력하세요."));
         f.edUser->setText(QStringLiteral("shop"));
         f.btnSend->click();
-        QCOMPARE(env.prompt()->lastText(), QStringLiteral("SMTP 계정을 입력하세요."));
+        QCOMPARE(env.prompt()->lastText(), QStringLiteral("SMTP 패스워드를 입력하세요."));
         f.edPassword->setText(kPassword);
         f.btnSend->click();
         QCOMPARE(env.prompt()->lastText(), QStringLiteral("보내는 사람 메일 정보를 입력하세요."));
@@ -128,7 +133,8 @@ private slots:
         trustPeer(env, peer);
         peer.reject << QStringLiteral("member21@mail.co.kr");
         peer.drop << QStringLiteral("member23@mail.co.kr");
-        peer.holdForSessions = 20;
+        peer.holdForSessions = 5; // the sessions a server is first given
+        peer.holdMs = 120000;
         TFrmEmail f;
         f.show();
         fillForm(f, peer);
@@ -143,7 +149,12 @@ private slots:
         QVERIFY(failed.filter(QStringLiteral("member21@mail.co.kr[550-")).size() == 1);
         QVERIFY(failed.filter(QStringLiteral("member23@mail.co.kr[100")).size() == 1);
         QCOMPARE(f.lbUnsent->count(), 0);
-        QCOMPARE(peer.maxOpen, 20);
+        QCOMPARE(f.sender().maxOpenConnections(), 5);
+        QCOMPARE(f.pbSend->value(), 25);
+        QVERIFY2(f.lbProgress->text().startsWith(QStringLiteral("보냄 23 / 전체 25, 실패 2")),
+                 qPrintable(f.lbProgress->text()));
+        QCOMPARE(f.lvSessions->headerItem()->text(0), QStringLiteral("주소"));
+        QCOMPARE(f.lvSessions->headerItem()->text(1), QStringLiteral("상태"));
         const QString last = env.prompt()->lastText();
         QVERIFY2(last.startsWith(QStringLiteral("메일 발송을 마쳤습니다.\r\r성공 23건, 실패 2건, 미발송 0건")),
                  qPrintable(last));
@@ -180,7 +191,7 @@ private slots:
         fillForm(f, peer);
         f.btnRead->click();
         f.btnSend->click();
-        QTRY_COMPARE_WITH_TIMEOUT(peer.heldForever(), 20, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.heldForever(), 5, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(f.lbSuccess->count(), 3, 30000);
         QTest::qWait(1100); // one tick of the progress timer
         QVERIFY(f.btnStop->isEnabled());
@@ -188,7 +199,7 @@ private slots:
         int busy = 0;
         for (int i = 0; i < f.lvSessions->topLevelItemCount(); ++i)
             busy += !f.lvSessions->topLevelItem(i)->text(0).isEmpty();
-        QCOMPARE(busy, 20);
+        QCOMPARE(busy, 5);
         screenshot(&f, QStringLiteral("email-mid-send.png"));
 
         f.btnStop->click();
@@ -200,10 +211,40 @@ private slots:
         QVERIFY2(last.startsWith(QStringLiteral("메일 발송을 중지했습니다.\r\r성공 3건, 실패 0건, 미발송 22건")),
                  qPrintable(last));
         QVERIFY(last.contains(QStringLiteral(" 외 12건")));
+        QVERIFY(last.contains(QStringLiteral("성공은 서버가 받은 메일, 미발송은 서버에 넘기기 전에 멈춘 메일입니다.")));
         QVERIFY(!env.prompt()->sawText(QStringLiteral("메일을 모두 발송 하였습니다.!")));
         peer.release();
         QTest::qWait(200);
         QCOMPARE(peer.delivered().size(), 3);
+    }
+
+    // A refused password stops the run after one login, with a Korean
+    // message and the server's words after it.
+    void wrongPasswordStopsTheRun()
+    {
+        TestEnv env;
+        fillList(env, 8);
+        SmtpPeer peer(m_dir.path());
+        QVERIFY(peer.listenLocal());
+        trustPeer(env, peer);
+        peer.expectUser = QStringLiteral("shop");
+        peer.expectPassword = QStringLiteral("another");
+        TFrmEmail f;
+        f.show();
+        fillForm(f, peer);
+        f.btnRead->click();
+        f.btnSend->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.btnSend->isEnabled(), 60000);
+        const QString last = env.prompt()->lastText();
+        QVERIFY2(last.startsWith(QStringLiteral("메일 계정 로그인이 거부되었습니다. SMTP 아이디와 패스워드를 확인하세요. - "
+                                                "서버 응답: 535 5.7.8 bad credentials\r\r메일 발송을 멈췄습니다.")),
+                 qPrintable(last));
+        QVERIFY(last.contains(QStringLiteral("성공 0건, 실패 0건, 미발송 8건")));
+        int logins = 0;
+        for (const SmtpPeer::Session *s : peer.sessions)
+            logins += !s->password.isEmpty();
+        QCOMPARE(logins, 1);
+        QCOMPARE(f.lbUnsent->count(), 8);
     }
 
     // Closing the window mid-send cuts every session: nothing half-written
