@@ -465,6 +465,8 @@ void TstStockScreens::listColumnsFitAt1366()
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         DataGrid *g = w.DBGrid;
+        // What the cells need (public through the base view).
+        auto need = [g](int c) { return static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c); };
         const int name = w.model()->columnOf(QStringLiteral("SangName"));
         int total = 0;
         for (int c = 0; c < w.model()->columnCount(); ++c) {
@@ -474,15 +476,15 @@ void TstStockScreens::listColumnsFitAt1366()
             if (c == name)
                 continue;
             const int head = g->horizontalHeader()->sectionSizeHint(c);
-            QVERIFY2(g->columnWidth(c) >= g->sizeHintForColumn(c) && g->columnWidth(c) >= head,
+            QVERIFY2(g->columnWidth(c) >= need(c) && g->columnWidth(c) >= head,
                      qPrintable(QStringLiteral("round %1: %2 is %3 wide, needs %4")
                                     .arg(round)
                                     .arg(w.model()->headerData(c, Qt::Horizontal).toString())
                                     .arg(g->columnWidth(c))
-                                    .arg(qMax(g->sizeHintForColumn(c), head))));
+                                    .arg(qMax(need(c), head))));
         }
         QVERIFY2(total <= g->viewport()->width() + 1, qPrintable(QString::number(total)));
-        QVERIFY(g->columnWidth(name) >= g->sizeHintForColumn(name));
+        QVERIFY(g->columnWidth(name) >= need(name));
         if (round == 0) {
             shot(&w, "stock_list_1366");
             // Squeezed by hand and closed: the layout saved narrow.
