@@ -276,13 +276,16 @@ void TstEntryDialog::f9AndEscFromAnyPage()
     auto *w = d.findChild<QWidget *>(focus);
     QVERIFY(w);
     w->setFocus();
+    if (!accepted)
+        m_env->prompt()->yes(); // typed work: "입력한 내용을 저장하지 않고 닫을까요?"
     QTest::keyClick(w, Qt::Key(key));
     QCOMPARE(d.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
     QVERIFY(!d.isVisible());
     QCOMPARE(d.mmMemo->toPlainText(), QStringLiteral("주말 방문")); // no key went into the memo
     QCOMPARE(m_rec.text(QStringLiteral("Tel1")), accepted ? QStringLiteral("02-555-1234") : QString());
     QCOMPARE(m_rec.text(QStringLiteral("Memo")), accepted ? QStringLiteral("주말 방문") : QString());
-    QVERIFY(m_env->prompt()->shown.isEmpty());
+    QCOMPARE(m_env->prompt()->texts(),
+             accepted ? QStringList() : QStringList{QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?")});
     QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
 }
 
@@ -674,6 +677,7 @@ void TstEntryDialog::renumberThenCancelKeepsOnlyTheNumber()
     QVERIFY(m_env->prompt()->sawText(TFrmGonoEdit::digitsText()));
     QCOMPARE(d.edGono->text(), QStringLiteral("00100"));
     QCOMPARE(customerRow(db, QStringLiteral("00100")).value("Tel1").toString(), QStringLiteral("02-111-1111"));
+    m_env->prompt()->yes(); // the other edits are dropped on purpose
     QTest::keyClick(d.edName, Qt::Key_Escape);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(m_env->prompt()->lastText(), TFrmGoInput::renumberKeptText(QStringLiteral("00007"), QStringLiteral("00100")));

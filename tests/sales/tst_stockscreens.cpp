@@ -388,7 +388,7 @@ void TstStockScreens::pickerShowsCostColumns()
     QCOMPARE(heads, (QStringList{"상품코드", "바코드", "상품명", "입고단가", "재고", "출력"}));
     QCOMPARE(cost, 700.0);
     QCOMPARE(in.edInPay->value().toDouble(), 700.0);
-    QCOMPARE(QApplication::focusWidget(), in.edSu);
+    QCOMPARE(in.focusWidget(), in.edSu);
 }
 
 // 0001 + Enter is taken at once, no picker; a code that names no supplier
@@ -437,9 +437,9 @@ void TstStockScreens::exactSupplierCodeTakenWithoutPicker()
     QCOMPARE(in.edSangho->text(), name);
     QCOMPARE(in.edSangName->text(), product);
     if (product.isEmpty())
-        QCOMPARE(QApplication::focusWidget(), in.edSangName);
+        QCOMPARE(in.focusWidget(), in.edSangName);
     else
-        QCOMPARE(QApplication::focusWidget(), in.edSu); // found by its barcode
+        QCOMPARE(in.focusWidget(), in.edSu); // found by its barcode
 
     // The list window takes an exact code the same way.
     TFrmSangInOut w;
