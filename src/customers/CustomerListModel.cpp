@@ -145,6 +145,9 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const QVariant v = valueAt(index.row(), name);
+    // Ages count from 1: a 0 is a customer without a birthday, shown blank.
+    if (role == Qt::DisplayRole && name == QLatin1String("Nai") && v.toInt() == 0)
+        return QString();
     if (role == Qt::DisplayRole && f && f->isNumeric() && !v.isNull())
         return FormatNumber(v.toDouble(), f->displayFormat);
     return v;

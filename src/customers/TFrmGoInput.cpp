@@ -97,6 +97,29 @@ TFrmGoInput::TFrmGoInput(RowEditor &customer, QWidget *parent)
 
     PageControl1->setCurrentIndex(0);
     edName->setFocus();
+    m_loaded = fieldTexts();
+}
+
+QStringList TFrmGoInput::fieldTexts() const
+{
+    QStringList out;
+    for (const Binding &b : m_bindings) {
+        // The number changes only through "변경", which says what it kept.
+        if (b.field == QLatin1String("Gono"))
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(b.widget))
+            out << e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(b.widget))
+            out << c->currentText();
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(b.widget))
+            out << m->toPlainText();
+    }
+    return out << edBirthDay->text() << edMarryDay->text();
+}
+
+bool TFrmGoInput::hasTypedWork() const
+{
+    return fieldTexts() != m_loaded;
 }
 
 QLineEdit *TFrmGoInput::textField(const QString &field, QWidget *parent)
@@ -325,8 +348,13 @@ void TFrmGoInput::loadFields()
         const QVariant v = m_customer.value(b.field);
         switch (b.kind) {
         case Kind::Text:
-        case Kind::Integer:
             static_cast<QLineEdit *>(b.widget)->setText(v.toString());
+            break;
+        case Kind::Integer:
+            // An age of 0 is a customer without a birthday (ages count from 1).
+            static_cast<QLineEdit *>(b.widget)->setText(b.field == QLatin1String("Nai") && v.toInt() == 0
+                                                            ? QString()
+                                                            : v.toString());
             break;
         case Kind::Money: {
             bool ok = false;
@@ -387,7 +415,9 @@ bool TFrmGoInput::collect(RowEditor &out)
             const QString t = static_cast<QLineEdit *>(b.widget)->text().trimmed();
             double d = 0;
             if (t.isEmpty())
-                v = QVariant();
+                // The blank age of a customer without a birthday stays as stored.
+                v = b.field == QLatin1String("Nai") && m_customer.value(b.field).toInt() == 0 ? m_customer.value(b.field)
+                                                                                             : QVariant();
             else if (ParseNumber(t, &d))
                 v = d;
             else
@@ -454,6 +484,9 @@ QString TFrmGoInput::renumberKeptText(const QString &from, const QString &to)
 
 void TFrmGoInput::reject()
 {
+    // Esc, "취소" and the close box: one question, only when something typed would be lost.
+    if (hasTypedWork() && !Prompt::confirm(this, QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?")))
+        return;
     if (!m_renumberedFrom.isEmpty())
         Prompt::info(this, renumberKeptText(m_renumberedFrom, m_customer.text(QStringLiteral("Gono"))));
     EntryDialog::reject();

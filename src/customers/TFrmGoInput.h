@@ -86,6 +86,8 @@ public:
     QPushButton *btnCancel = nullptr; // cancelButton()
 
     void reject() override;
+    // Some field differs from what the dialog opened with.
+    bool hasTypedWork() const;
 
 public slots:
     void btnGonoEditClick();
@@ -128,4 +130,6 @@ private:
     bool m_hadBirthday = false;
     QString m_renumberedFrom; // the stored number before "변경", when it posted
     QList<Binding> m_bindings;
+    QStringList m_loaded; // the fields' texts as the dialog opened
+    QStringList fieldTexts() const;
 };

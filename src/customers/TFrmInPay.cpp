@@ -1,10 +1,13 @@
 #include "TFrmInPay.h"
 #include "widgets/DateField.h"
+#include "common/AppPaths.h"
 #include "common/Clock.h"
+#include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
 #include "data/PayQueries.h"
 #include "data/TableDefs.h"
+#include "sales/CardCompanies.h"
 #include "sales/PostingService.h"
 #include "sales/ReportOutcome.h"
 #include "widgets/LimitBytes.h"
@@ -56,8 +59,7 @@ TFrmInPay::TFrmInPay(const QString &gono, QWidget *parent)
     edCreditPay->setObjectName(QStringLiteral("edCreditPay"));
     cbCardSa = new QComboBox(GroupBox1);
     cbCardSa->setObjectName(QStringLiteral("cbCardSa"));
-    cbCardSa->addItems({QStringLiteral("BC"), QStringLiteral("LG"), QStringLiteral("삼성"), QStringLiteral("국민"),
-                        QStringLiteral("롯데"), QStringLiteral("현대"), QStringLiteral("외환"), QStringLiteral("우리")});
+    cbCardSa->addItems(CardCompanies::offered(TamvoIni(AppPaths::programDir())));
     cbCardSa->setPlaceholderText(QStringLiteral("카드사 선택"));
     cbCardSa->setCurrentIndex(-1);
     cbCardSa->setMinimumContentsLength(6);

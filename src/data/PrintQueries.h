@@ -1,6 +1,8 @@
 #pragma once
+#include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 class Database;
@@ -17,6 +19,10 @@ public:
     std::optional<QSqlRecord> transaction(const QString &salesCode);
     // The one business-details row (User); an empty record when none yet.
     QSqlRecord shop();
+    // The barcode label buffer (Barcode) emptied and filled with these rows
+    // (Barcode, SangpumName, Danga), then read back in entry order; all in
+    // one transaction, so counters printing at once each read their own.
+    QList<QSqlRecord> refillBarcodeLabels(const QList<QVariantMap> &rows);
 
 private:
     Database &m_db;

@@ -6,6 +6,8 @@
 #include "customers/TFrmSales.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
+#include "common/IniFile.h"
+#include "common/IniKeys.h"
 #include "data/DbError.h"
 #include "data/Dm.h"
 #include "sales/TFrmSalesInPut.h"
@@ -26,6 +28,8 @@ void InstallPrinting()
         }
         if (!receipt)
             return Outcome::refused(QStringLiteral("거래번호 %1의 거래를 찾을 수 없습니다.").arg(posting.salesCode));
+        receipt->paper = Receipt::paperFromSetting(
+            TamvoIni(AppPaths::programDir()).readString(IniKeys::MiniPrn, IniKeys::ReceiptPaper));
         return PrintPages(parent, *receipt, PrinterChoice::Default);
     });
     TFrmSangInoutInput::setLabelSheet([](QWidget *parent, const QList<SaleLine> &lines) {

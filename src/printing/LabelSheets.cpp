@@ -1,6 +1,8 @@
 #include "LabelSheets.h"
 #include "common/TextUtil.h"
+#include "data/PrintQueries.h"
 
+#include <QSqlRecord>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -105,6 +107,30 @@ BarcodeSheet BarcodeSheet::fromLines(const QList<SaleLine> &lines, int blanks, Q
         }
         for (long u = 0; u < units; ++u)
             sheet.labels << BarcodeLabel{code, l.sangName, l.danga};
+    }
+    return sheet;
+}
+
+BarcodeSheet BarcodeSheet::throughBuffer(Database &db, const QList<SaleLine> &lines, int blanks, QStringList *invalid)
+{
+    const BarcodeSheet wanted = fromLines(lines, blanks, invalid);
+    QList<QVariantMap> rows;
+    for (const BarcodeLabel &l : wanted.labels) {
+        if (l.blank())
+            rows << QVariantMap{{QStringLiteral("Barcode"), QStringLiteral("0")}};
+        else
+            rows << QVariantMap{{QStringLiteral("Barcode"), l.barcode},
+                                {QStringLiteral("SangpumName"), l.name},
+                                {QStringLiteral("Danga"), QString::number(std::round(l.price), 'f', 0)}};
+    }
+    BarcodeSheet sheet;
+    for (const QSqlRecord &r : PrintQueries(db).refillBarcodeLabels(rows)) {
+        const QString code = r.value(QStringLiteral("Barcode")).toString();
+        if (code == QLatin1String("0"))
+            sheet.labels << BarcodeLabel{};
+        else
+            sheet.labels << BarcodeLabel{code, r.value(QStringLiteral("SangpumName")).toString(),
+                                         r.value(QStringLiteral("Danga")).toString().toDouble()};
     }
     return sheet;
 }

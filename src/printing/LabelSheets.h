@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 // Sheets of adhesive labels on A4, filled row by row from the top left;
 // the blank count leaves the first positions of a partly used sheet empty.
 
@@ -31,6 +33,11 @@ public:
     // barcode gives none; a code that is no EAN-13 gives none and is named
     // in `invalid` ("name (code)").
     static BarcodeSheet fromLines(const QList<SaleLine> &lines, int blanks, QStringList *invalid = nullptr);
+    // The same labels through the label buffer table Barcode, as the label
+    // run keeps them: refilled (Barcode "0" for a blank position, Danga the
+    // price as whole-won text) and read back. Throws DbError.
+    static BarcodeSheet throughBuffer(Database &db, const QList<SaleLine> &lines, int blanks,
+                                      QStringList *invalid = nullptr);
 
     QList<BarcodeLabel> labels;
     int printedCount() const; // labels that are not blank

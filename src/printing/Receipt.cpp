@@ -89,8 +89,24 @@ int Receipt::bottom() const
     return m + 440 + kText + (logo.isNull() ? 0 : 40 + 100);
 }
 
+Receipt::Paper Receipt::paperFromSetting(const QString &text)
+{
+    return text.trimmed().compare(QStringLiteral("A4"), Qt::CaseInsensitive) == 0 ? Paper::A4 : Paper::Roll80;
+}
+
+QString Receipt::columnHeads()
+{
+    // One space, the name head, 24 spaces, the quantity head, 6 spaces, the
+    // amount head and a space: in the fixed-width font a Hangul syllable is
+    // two columns wide, so the heads fall where the receipt has always had them.
+    return QStringLiteral(" 상품명") + QString(24, QLatin1Char(' ')) + QStringLiteral("수량") + QString(6, QLatin1Char(' '))
+           + QStringLiteral("금액 ");
+}
+
 QPageLayout Receipt::pageLayout() const
 {
+    if (paper == Paper::A4)
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     const QPageSize size(QSizeF(80, (bottom() + 50) / 10.0), QPageSize::Millimeter, QStringLiteral("영수증"),
                          QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF());
@@ -104,10 +120,7 @@ void Receipt::paintPage(QPainter &p, int) const
     textAt(p, kLeft, 10, QStringLiteral(" 회원번호: ") + gono);
     textAt(p, kLeft, 50, QStringLiteral(" 회원성명: ") + customerName);
     textAt(p, kLeft, 90, QStringLiteral(" 적립금액: ") + money(points));
-    // The column heads stand over their columns.
-    textAt(p, kLeft, 130, QStringLiteral(" 상품명"));
-    rightAt(p, kQuantityRight, 130, QStringLiteral("수량"));
-    rightAt(p, kAmountRight, 130, QStringLiteral("금액"));
+    textAt(p, kLeft, 130, columnHeads());
     p.setFont(rule);
     textAt(p, kLeft, 160, dashedRule());
 

@@ -12,7 +12,8 @@ class Database;
 
 // The receipt of a posted sale or return: the member, the sold lines, the
 // payment totals, the shop and the time of printing, on one page of roll
-// paper 80 mm wide.
+// paper 80 mm wide or, for a shop without a roll printer, at the top of an
+// A4 sheet; the layout is the same on both.
 class Receipt : public PrintedPages
 {
 public:
@@ -21,6 +22,11 @@ public:
         QString name;
         double quantity = 0, amount = 0; // as printed (negative on a return)
     };
+
+    enum class Paper { Roll80, A4 };
+    Paper paper = Paper::Roll80;
+    // "A4" in Tamvo.ini [MiniPrn] Paper; anything else is the 80 mm roll.
+    static Paper paperFromSetting(const QString &text);
 
     int sign = 1; // +1 sale, -1 return
     QString gono, customerName;
@@ -46,6 +52,8 @@ public:
     static constexpr int kQuantityRight = 515;
     static constexpr int kAmountRight = 720;
     static constexpr int kNameChars = 15;
+    // The column heads, one line of fixed-width text at the left edge.
+    static QString columnHeads();
 
 private:
     int bottom() const; // below the last thing printed

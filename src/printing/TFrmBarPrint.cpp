@@ -1,7 +1,10 @@
 #include "TFrmBarPrint.h"
 #include "LabelSheets.h"
-#include "PrintJob.h"
+#include "PagesPreview.h"
+#include "data/DbError.h"
+#include "data/Dm.h"
 #include "widgets/Prompt.h"
+#include "widgets/TFrmPreview.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,7 +53,13 @@ void TFrmBarPrint::btnPrintClick()
         return;
     }
     QStringList invalid;
-    const BarcodeSheet sheet = BarcodeSheet::fromLines(m_lines, blanks, &invalid);
+    BarcodeSheet sheet;
+    try {
+        sheet = BarcodeSheet::throughBuffer(Dm->db(), m_lines, blanks, &invalid);
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return;
+    }
     pbLines->setRange(0, int(m_lines.size()));
     pbLines->setValue(int(m_lines.size()));
     pbLabels->setRange(0, std::max(1, sheet.printedCount()));
@@ -62,7 +71,8 @@ void TFrmBarPrint::btnPrintClick()
         Prompt::info(this, QStringLiteral("출력할 바코드 라벨이 없습니다.\r\r라벨 출력이 표시된 상품의 수량을 확인하세요."));
         return;
     }
-    const Outcome printed = PrintPages(this, sheet, PrinterChoice::Ask);
-    if (!printed.ok())
-        Prompt::error(this, QStringLiteral("바코드 라벨을 출력하지 못했습니다.\r%1").arg(printed.message));
+    // The sheet is looked over first; printing and PDF are in the preview.
+    PagesPreview pages(sheet);
+    TFrmPreview preview(pages, this);
+    Prompt::execDialog(&preview);
 }

@@ -1,8 +1,9 @@
 #include "TFrmLabelPrint.h"
 #include "LabelSheets.h"
-#include "PrintJob.h"
+#include "PagesPreview.h"
 #include "data/QueryModel.h"
 #include "widgets/Prompt.h"
+#include "widgets/TFrmPreview.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -80,7 +81,8 @@ void TFrmLabelPrint::btnPrintClick()
             sheet.labels.last().cardno = QStringLiteral(" ");
     }
     pbCustomers->setValue(customers);
-    const Outcome printed = PrintPages(this, sheet, PrinterChoice::Ask);
-    if (!printed.ok())
-        Prompt::error(this, QStringLiteral("우편 라벨을 출력하지 못했습니다.\r%1").arg(printed.message));
+    // The sheet is looked over first; printing and PDF are in the preview.
+    PagesPreview pages(sheet);
+    TFrmPreview preview(pages, this);
+    Prompt::execDialog(&preview);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 // What the sale, payment and gift dialogs hand to PostingService, and what
 // a posting gives back: the new transaction number, the rows as written
@@ -20,8 +21,11 @@ struct SaleLine
     double dcRate = 0; // percent
     double dcPay = 0;  // discount of the whole line
     bool prnstatus = false;
+    // "판매금액" typed by hand (a price agreed at the counter); empty: the
+    // quantity times the unit price. Either way the amount before discount.
+    std::optional<double> typedAmount;
 
-    double amount() const { return su * danga; } // gross line amount, before discount
+    double amount() const { return typedAmount ? *typedAmount : su * danga; } // gross line amount, before discount
 };
 
 struct SaleInput
@@ -36,6 +40,10 @@ struct SaleInput
     QVariant discountTotal; // empty: the sum of the lines' discounts
     QVariant card, cash, pointsUsed;
     QString cardCompany; // empty while none is chosen
+    // Cash above what card and points leave to pay: handed back as change
+    // (cash stored = what was due), or else kept as a credit, a negative
+    // unpaid amount.
+    bool giveChange = false;
 };
 
 struct PaymentInput

@@ -1,5 +1,13 @@
 #include "PaymentSplit.h"
 
+#include <algorithm>
+
+double PaymentSplit::excess() const
+{
+    const double left = std::max(0.0, due() - card - pointsUsed);
+    return std::clamp(cash - left, 0.0, std::max(0.0, cash));
+}
+
 PaymentSplit PaymentSplit::recompute(const PaymentSplit &current, Changed changed, const QList<SaleLine> &lines)
 {
     PaymentSplit s = current;
@@ -25,6 +33,6 @@ PaymentSplit PaymentSplit::recompute(const PaymentSplit &current, Changed change
     case Changed::Cash:
         break;
     }
-    s.unpaid = s.due() - s.card - s.pointsUsed - s.cash;
+    s.unpaid = s.due() - s.card - s.pointsUsed - s.cashStored();
     return s;
 }

@@ -15,8 +15,15 @@ struct PaymentSplit
     double pointsUsed = 0;    // "적립사용"
     double cash = 0;          // "현금입금"
     double unpaid = 0;        // "미수금액"
+    // Cash above what is left to pay: handed back ("거스름돈") unless it is
+    // kept as a credit, which makes the unpaid amount negative.
+    bool keepCredit = false;
 
     double due() const { return saleTotal - discountTotal; }
+    // Cash received above what card and points leave to pay (0 when none).
+    double excess() const;
+    double change() const { return keepCredit ? 0 : excess(); } // "거스름돈"
+    double cashStored() const { return cash - change(); }      // what the sale keeps in cash
 
     enum class Changed {
         Lines,         // a line was added, changed or removed: totals from the lines

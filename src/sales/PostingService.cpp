@@ -82,7 +82,7 @@ std::optional<QString> checkLine(const SaleLine &l, int index)
     {
         const char *caption;
         double value;
-    } amounts[] = {{"판매단가", l.danga}, {"입고단가", l.inPay}, {"할인금액", l.dcPay}};
+    } amounts[] = {{"판매단가", l.danga}, {"입고단가", l.inPay}, {"할인금액", l.dcPay}, {"판매금액", l.amount()}};
     for (const auto &a : amounts) {
         if (!std::isfinite(a.value))
             return QStringLiteral("'%1'의 %2에 숫자가 아닌 값이 있습니다.").arg(label, QString::fromUtf8(a.caption));
@@ -195,10 +195,16 @@ PostingResult PostingService::postSale(const SaleInput &in)
     if (due < -kSlack)
         return refuse(QStringLiteral("할인합계가 판매합계보다 많습니다.\r\r판매합계: %1, 할인합계: %2")
                           .arg(money(saleTotal), money(discount)));
+    // Card and points cannot be handed back over the counter; cash above
+    // what is left is change or a credit, as the cashier chose.
+    if (card + points > due + kSlack)
+        return refuse(QStringLiteral("카드입금과 적립사용의 합이 결제할 금액보다 많습니다.\r\r결제할 금액: %1\r카드, 적립사용 합계: %2")
+                          .arg(money(due), money(card + points)));
     double unpaid = due - card - points - cash;
-    if (unpaid < -kSlack)
-        return refuse(QStringLiteral("받은 금액이 결제할 금액보다 많습니다.\r\r결제할 금액: %1\r현금, 카드, 적립사용 합계: %2")
-                          .arg(money(due), money(card + points + cash)));
+    if (unpaid < -kSlack && in.giveChange) {
+        cash += unpaid;
+        unpaid = 0;
+    }
     if (std::fabs(unpaid) < kSlack)
         unpaid = 0;
 

@@ -25,6 +25,8 @@ QList<SaleLine> SalesScratch::saleLines(Database &db)
         l.su = r.value(QStringLiteral("Su")).toDouble();
         l.dcRate = r.value(QStringLiteral("DcRate")).toDouble();
         l.dcPay = r.value(QStringLiteral("DcPay")).toDouble();
+        if (const double sum = r.value(QStringLiteral("SumPay")).toDouble(); sum != l.su * l.danga)
+            l.typedAmount = sum;
         l.prnstatus = r.value(QStringLiteral("Prnstatus")).toBool();
         out << l;
     }

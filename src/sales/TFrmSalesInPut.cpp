@@ -1,4 +1,5 @@
 #include "TFrmSalesInPut.h"
+#include "CardCompanies.h"
 #include "PostingService.h"
 #include "ReportOutcome.h"
 #include "SalesScratch.h"
@@ -12,7 +13,9 @@
 #include "data/Dm.h"
 #include "data/PayQueries.h"
 #include "data/ProductQueries.h"
+#include "data/TableDefs.h"
 #include "widgets/DateField.h"
+#include "widgets/LimitBytes.h"
 #include "widgets/MoneyEdit.h"
 #include "widgets/Prompt.h"
 
@@ -163,6 +166,11 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     edDcRate = moneyBox("edDcRate", kRate);
     edDcPay = moneyBox("edDcPay", kAmount);
     edSumPay = moneyBox("edSumPay", kAmount);
+    edSumPay->setToolTip(QStringLiteral("할인 전 금액입니다. 직접 입력하면 그 금액으로 판매합니다."));
+    edNetPay = moneyBox("edNetPay", kAmount);
+    edNetPay->setReadOnly(true);
+    edNetPay->setFocusPolicy(Qt::NoFocus);
+    edNetPay->setToolTip(QStringLiteral("판매금액에서 할인금액을 뺀, 이 상품으로 받을 금액"));
     edInPay = moneyBox("edInPay", kAmount);
     edInPay->setVisible(false);
     auto *selector = new QWidget(gbEditor);
@@ -194,18 +202,19 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     ed->addWidget(edSangName, 0, 3, 1, 3);
     ed->addWidget(caption(QStringLiteral("바코드"), gbEditor), 0, 6);
     ed->addWidget(edBarCode, 0, 7, 1, 3);
-    ed->addWidget(selector, 0, 10, 1, 2);
+    ed->addWidget(selector, 0, 10, 1, 4);
     const QList<QPair<QString, MoneyEdit *>> amounts{{QStringLiteral("단가"), edDanga},
                                                     {QStringLiteral("수량"), edSu},
                                                     {QStringLiteral("할인율"), edDcRate},
                                                     {QStringLiteral("할인금액"), edDcPay},
-                                                    {QStringLiteral("판매금액"), edSumPay}};
+                                                    {QStringLiteral("판매금액"), edSumPay},
+                                                    {QStringLiteral("할인후금액"), edNetPay}};
     for (int i = 0; i < amounts.size(); ++i) {
         ed->addWidget(caption(amounts[i].first, gbEditor), 1, i * 2);
         ed->addWidget(amounts[i].second, 1, i * 2 + 1);
     }
-    ed->addWidget(btnAdd, 1, 10);
-    ed->addWidget(btnClear, 1, 11);
+    ed->addWidget(btnAdd, 1, 12);
+    ed->addWidget(btnClear, 1, 13);
     ed->setColumnStretch(3, 1);
     ed->setColumnStretch(7, 1);
 
@@ -256,11 +265,28 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     edCash = payBox("edCash", true);
     edPoints = payBox("edPoints", true);
     edMiPay = payBox("edMiPay", false);
+    edChange = payBox("edChange", false);
+    rbGiveChange = new QRadioButton(QStringLiteral("거스름돈 내줌"), gbPay);
+    rbGiveChange->setObjectName(QStringLiteral("rbGiveChange"));
+    rbGiveChange->setToolTip(QStringLiteral("받을 금액만 현금으로 저장하고 남는 돈은 거스름돈으로 내줍니다."));
+    rbKeepCredit = new QRadioButton(QStringLiteral("미수금에서 차감"), gbPay);
+    rbKeepCredit->setObjectName(QStringLiteral("rbKeepCredit"));
+    rbKeepCredit->setToolTip(QStringLiteral("받은 현금을 모두 저장하고 남는 돈은 미수금에서 뺍니다. (미수금액이 음수가 됩니다)"));
+    rbGiveChange->setChecked(true);
+    auto *changeGroup = new QButtonGroup(gbPay);
+    changeGroup->addButton(rbGiveChange);
+    changeGroup->addButton(rbKeepCredit);
     cbCardSa = new QComboBox(gbPay);
     cbCardSa->setObjectName(QStringLiteral("cbCardSa"));
-    cbCardSa->addItems({QStringLiteral("BC"), QStringLiteral("LG"), QStringLiteral("삼성"), QStringLiteral("국민"),
-                        QStringLiteral("롯데"), QStringLiteral("현대"), QStringLiteral("외환"), QStringLiteral("우리")});
+    cbCardSa->addItems(cardCompanies());
+    // A name typed here that is not in the list joins the shop's own list.
+    cbCardSa->setEditable(true);
+    cbCardSa->setInsertPolicy(QComboBox::NoInsert);
     cbCardSa->setPlaceholderText(QStringLiteral("카드사 선택"));
+    cbCardSa->lineEdit()->setPlaceholderText(QStringLiteral("카드사 선택"));
+    if (const TableDef *pay = FindTable(QStringLiteral("Pay")))
+        if (const FieldDef *f = pay->field(QStringLiteral("CardSa")))
+            LimitBytes(cbCardSa->lineEdit(), f->size, Database::fieldLabel(*f));
     cbCardSa->setCurrentIndex(-1);
     cbCardSa->setMinimumContentsLength(6);
     cbCardSa->setEnabled(false);
@@ -281,6 +307,12 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     pg->addWidget(edCash, 2, 1);
     pg->addWidget(caption(QStringLiteral("적립사용"), gbPay), 2, 2);
     pg->addWidget(edPoints, 2, 3);
+    pg->addWidget(caption(QStringLiteral("거스름돈"), gbPay), 1, 4);
+    pg->addWidget(edChange, 1, 5);
+    auto *changeChoice = new QHBoxLayout;
+    changeChoice->addWidget(rbGiveChange);
+    changeChoice->addWidget(rbKeepCredit);
+    pg->addLayout(changeChoice, 2, 4, 1, 2);
     pg->setColumnStretch(6, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -300,11 +332,12 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     // Enter, Up and Down move along these; the editor's own keys come first
     // (eventFilter below, installed after the chain's).
     addFieldChain({edGDate, edSangCode, edSangName, edBarCode, edDanga, edSu, edDcRate, edDcPay, edSumPay, btnAdd});
-    addFieldChain({edTotDc, edCard, cbCardSa, edCash, edPoints});
+    addFieldChain({edTotDc, edCard, cbCardSa, edCash, edPoints, rbGiveChange, rbKeepCredit});
     for (QWidget *w : std::initializer_list<QWidget *>{edSangCode, edSangName, edBarCode, edSumPay, btnAdd, edTotDc})
         w->installEventFilter(this);
     const QList<QWidget *> tabs{edGDate, edSangCode, edSangName, edBarCode, edDanga, edSu, edDcRate, edDcPay,
-                                edSumPay, btnAdd, grdLines, edCard, cbCardSa, edCash, edPoints, btnOk, btnCancel};
+                                edSumPay, btnAdd, grdLines, edCard, cbCardSa, edCash, edPoints, rbGiveChange,
+                                rbKeepCredit, btnOk, btnCancel};
     for (int i = 1; i < tabs.size(); ++i)
         setTabOrder(tabs[i - 1], tabs[i]);
 
@@ -316,6 +349,13 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     connect(edPoints, &QLineEdit::textEdited, this,
             [this] { splitChanged(PaymentSplit::Changed::PointsUsed, edPoints); });
     connect(edCash, &QLineEdit::textEdited, this, [this] { splitChanged(PaymentSplit::Changed::Cash, edCash); });
+    for (MoneyEdit *e : {edSumPay, edDcPay})
+        connect(e, &QLineEdit::textChanged, this, &TFrmSalesInPut::showNet);
+    connect(rbKeepCredit, &QRadioButton::toggled, this, [this](bool keep) {
+        m_split.keepCredit = keep;
+        m_split = PaymentSplit::recompute(m_split, PaymentSplit::Changed::Cash, m_lines);
+        showSplit(edCash);
+    });
     connect(btnAdd, &QPushButton::clicked, this, &TFrmSalesInPut::addLine);
     connect(btnClear, &QPushButton::clicked, this, &TFrmSalesInPut::clearEditor);
 
@@ -346,7 +386,31 @@ bool TFrmSalesInPut::isReturn() const
 
 QString TFrmSalesInPut::cardCompany() const
 {
-    return cbCardSa->currentIndex() < 0 ? QString() : cbCardSa->currentText();
+    return cbCardSa->currentText().trimmed();
+}
+
+QStringList TFrmSalesInPut::cardCompanies()
+{
+    return CardCompanies::offered(TamvoIni(AppPaths::programDir()));
+}
+
+QString TFrmSalesInPut::unsavedQuestion()
+{
+    return QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?");
+}
+
+bool TFrmSalesInPut::hasTypedWork() const
+{
+    return !m_lines.isEmpty() || !edSangCode->text().trimmed().isEmpty() || !edSangName->text().trimmed().isEmpty();
+}
+
+void TFrmSalesInPut::reject()
+{
+    // Esc, "취소" and the close box all come here: one question, and only
+    // when there is something to lose.
+    if (hasTypedWork() && !Prompt::confirm(this, unsavedQuestion()))
+        return;
+    EntryDialog::reject();
 }
 
 bool TFrmSalesInPut::usesScratch() const
@@ -453,6 +517,17 @@ void TFrmSalesInPut::addLine()
             return;
         }
     }
+    // "판매금액" typed by hand is the line's amount (a price agreed at the
+    // counter); every rule of the editor otherwise keeps it at quantity x
+    // unit price.
+    double sumPay = 0;
+    if (!numberOf(edSumPay, &sumPay)) {
+        Prompt::error(this, QStringLiteral("'판매금액'에 숫자가 아닌 값이 있습니다.\r\r입력한 값: %1").arg(edSumPay->text()));
+        focusField(edSumPay);
+        return;
+    }
+    if (sumPay != l.su * l.danga)
+        l.typedAmount = sumPay;
     if (l.sangCode.isEmpty() && l.sangName.isEmpty()) {
         Prompt::error(this, QStringLiteral("상품을 선택하세요.\r\r상품코드나 상품명에서 Enter 를 누르면 상품을 고를 수 있습니다."));
         focusField(focusTarget());
@@ -463,6 +538,12 @@ void TFrmSalesInPut::addLine()
         focusField(l.su < 1 || l.su != std::floor(l.su) ? static_cast<QWidget *>(edSu) : edDanga);
         return;
     }
+    if (l.typedAmount && *l.typedAmount < l.dcPay) {
+        Prompt::error(this, QStringLiteral("판매금액이 할인금액보다 적습니다.\r\r판매금액: %1, 할인금액: %2\r판매금액은 할인 전 금액입니다.")
+                                .arg(FormatNumber(*l.typedAmount, kAmount), FormatNumber(l.dcPay, kAmount)));
+        focusField(edSumPay);
+        return;
+    }
     QList<SaleLine> lines = m_lines;
     int row = int(lines.size());
     if (m_editRow >= 0 && m_editRow < lines.size()) {
@@ -470,6 +551,10 @@ void TFrmSalesInPut::addLine()
         lines[row] = l;
     } else {
         lines << l;
+    }
+    if (!stockAllows(lines, l.sangCode)) {
+        focusField(edSu);
+        return;
     }
     if (!setLines(lines))
         return;
@@ -577,12 +662,51 @@ void TFrmSalesInPut::enterBarcode()
     l.su = 1;
     l.dcRate = p.value(QStringLiteral("DcRate")).toDouble();
     l.dcPay = l.danga * l.dcRate / 100;
-    if (setLines(m_lines + QList<SaleLine>{l}))
+    const QList<SaleLine> lines = m_lines + QList<SaleLine>{l};
+    if (stockAllows(lines, l.sangCode) && setLines(lines))
         showLines(int(m_lines.size()) - 1);
     focusField(edBarCode);
 }
 
+bool TFrmSalesInPut::stockAllows(const QList<SaleLine> &lines, const QString &sangCode)
+{
+    // A return brings goods back; a line without a code names no product.
+    if (isReturn() || sangCode.isEmpty())
+        return true;
+    QSqlRecord p;
+    try {
+        ProductQueries q(Dm->db());
+        if (const qint64 num = q.findByCode(sangCode))
+            p = q.product(num);
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+        return true; // the stock is only a warning; the posting says what is wrong
+    }
+    if (p.isEmpty())
+        return true;
+    double su = 0;
+    for (const SaleLine &l : lines)
+        if (l.sangCode.compare(sangCode, Qt::CaseInsensitive) == 0)
+            su += l.su;
+    const double stock = p.value(QStringLiteral("Jaego")).toDouble();
+    if (stock - su >= 0)
+        return true;
+    return Prompt::confirm(this, QStringLiteral("재고보다 많이 판매합니다.\r\r상품: %1\r현재 재고: %2, 판매 수량: %3, 판매 후 재고: %4"
+                                                "\r\r이대로 추가할까요? (아니오: 수량을 고칩니다)")
+                                     .arg(p.value(QStringLiteral("SangName")).toString(), FormatNumber(stock, kAmount),
+                                          FormatNumber(su, kAmount), FormatNumber(stock - su, kAmount)));
+}
+
 // ---- the editor's and the payment block's rules ---------------------------
+
+void TFrmSalesInPut::showNet()
+{
+    double sum = 0, dc = 0;
+    if (numberOf(edSumPay, &sum) && numberOf(edDcPay, &dc))
+        edNetPay->setValue(sum - dc);
+    else
+        edNetPay->setValue(QVariant());
+}
 
 void TFrmSalesInPut::editorChanged(MoneyEdit *typed)
 {
@@ -624,6 +748,10 @@ void TFrmSalesInPut::showSplit(MoneyEdit *except)
             b.first->setValue(b.second);
     const bool card = m_split.card > 0;
     cbCardSa->setEnabled(card);
+    const double excess = m_split.excess();
+    edChange->setValue(m_split.change());
+    rbGiveChange->setEnabled(excess > 0);
+    rbKeepCredit->setEnabled(excess > 0);
 }
 
 // ---- keys ------------------------------------------------------------------
@@ -695,6 +823,7 @@ bool TFrmSalesInPut::save()
     in.pointsUsed = edPoints->value();
     if (numberOr0(edCard) > 0)
         in.cardCompany = cardCompany();
+    in.giveChange = rbGiveChange->isChecked();
 
     PostingResult r;
     try {
@@ -710,6 +839,10 @@ bool TFrmSalesInPut::save()
     }
     m_posting = r;
     setSavedNum(r.payNum);
+    if (!in.cardCompany.isEmpty()) {
+        IniFile ini = TamvoIni(AppPaths::programDir());
+        CardCompanies::remember(ini, in.cardCompany);
+    }
     if (chkReceipt->isChecked()) {
         // The transaction is posted whatever the printer does: the dialog
         // closes either way, so it can never be posted twice.

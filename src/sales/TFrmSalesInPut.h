@@ -46,6 +46,11 @@ public:
     bool isReturn() const;
     bool changingLine() const { return m_editRow >= 0; } // "수정" state
     QString cardCompany() const; // empty while "카드사 선택" shows
+    // Issuers offered in "카드사 선택": today's, then the shop's own
+    // additions kept in Tamvo.ini. Names typed there that are new are added
+    // to the shop's list when a sale posts.
+    static QStringList cardCompanies();
+    static QString unsavedQuestion(); // asked once by Esc or "취소" with typed work
 
     // The line editor's rules, for the keys and tests alike.
     void addLine();               // "추가" / "수정"
@@ -69,7 +74,8 @@ public:
     MoneyEdit *edSu = nullptr;
     MoneyEdit *edDcRate = nullptr;
     MoneyEdit *edDcPay = nullptr;
-    MoneyEdit *edSumPay = nullptr;
+    MoneyEdit *edSumPay = nullptr;    // "판매금액": before discount; typed by hand it is the line's amount
+    MoneyEdit *edNetPay = nullptr;    // "할인후금액": what the line will charge, read-only
     MoneyEdit *edInPay = nullptr;     // "입고가", hidden
     QRadioButton *rbFocus[3] = {};    // "1" code, "2" name, "3" barcode
     QPushButton *btnAdd = nullptr;    // "추가" / "수정"
@@ -84,6 +90,9 @@ public:
     MoneyEdit *edCash = nullptr;      // "현금입금"
     MoneyEdit *edPoints = nullptr;    // "적립사용"
     MoneyEdit *edMiPay = nullptr;     // "미수금액"
+    MoneyEdit *edChange = nullptr;    // "거스름돈": cash received above what is left to pay
+    QRadioButton *rbGiveChange = nullptr; // "거스름돈 내줌": cash stored = what is due
+    QRadioButton *rbKeepCredit = nullptr; // "미수금에서 차감": the excess stays as a credit
     QCheckBox *chkReceipt = nullptr;  // "영수증 출력"
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
@@ -91,7 +100,10 @@ public:
 public slots:
     void done(int result) override;
 
+    void reject() override;
+
 protected:
+    bool hasTypedWork() const;
     bool save() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -105,6 +117,10 @@ private:
     void showSplit(MoneyEdit *except);
     void editorChanged(MoneyEdit *typed);
     void fillEditorFromProduct(const QSqlRecord &product);
+    void showNet();
+    // Warns when the lines of a sale take a product's stock below zero;
+    // true to go on (or when nothing goes short).
+    bool stockAllows(const QList<SaleLine> &lines, const QString &sangCode);
     QWidget *focusTarget() const;
     int focusSelector() const;
     bool usesScratch() const;

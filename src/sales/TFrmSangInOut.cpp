@@ -149,7 +149,10 @@ TFrmSangInOut::TFrmSangInOut(QWidget *parent)
     resize(1000, 640);
 
     rebuild();
+    // The saved order comes back; the widths are fitted to what is listed
+    // now, so no date or amount is cut and the name takes what is left.
     GridOutput::RestoreColumnLayout(DBGrid, kLayoutKey);
+    DBGrid->fitColumns();
     DBGrid->setFocus();
 }
 
@@ -168,8 +171,12 @@ void TFrmSangInOut::rebuild()
     try {
         StockQueries q(Dm->db());
         q.openList(*m_model, kind, from, to, comCode);
-        if (!layout.isEmpty())
+        if (!layout.isEmpty()) {
             DBGrid->horizontalHeader()->restoreState(layout);
+            // The order stays; widths follow the new rows (those the user
+            // dragged in this window stay too).
+            DBGrid->fitColumns();
+        }
         if (!m_built)
             DBGrid->setSource(m_model, {{QStringLiteral("Num"), QStringLiteral("일련번호")},
                                         {QStringLiteral("GJong"), QStringLiteral("구분")},
@@ -212,8 +219,16 @@ bool TFrmSangInOut::eventFilter(QObject *watched, QEvent *event)
                            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
                                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
         if (enter || event->type() == QEvent::MouseButtonDblClick) {
-            if (TFrmSelectCom::choose(this, 1, edComCode, edSangho))
+            // Enter on an exact code takes it without the picker; what was
+            // typed into a picker and named no supplier stays in the code box.
+            QString leftover;
+            const bool taken = enter && watched == edComCode
+                                   ? TFrmSelectCom::enterCode(this, 1, edComCode, edSangho, &leftover)
+                                   : TFrmSelectCom::choose(this, 1, edComCode, edSangho, &leftover);
+            if (taken)
                 rebuild();
+            else if (!leftover.isEmpty())
+                edComCode->setText(leftover);
             return true;
         }
     }

@@ -233,8 +233,19 @@ bool TFrmSangInoutInput::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == edComCode || watched == edSangho) {
         if (enter) {
-            if (TFrmSelectCom::choose(this, 2, edComCode, edSangho))
+            // An exact code in the code box is taken without the picker; a
+            // scan typed into a picker comes back here as a barcode.
+            QString leftover;
+            const bool taken = watched == edComCode
+                                   ? TFrmSelectCom::enterCode(this, 2, edComCode, edSangho, &leftover)
+                                   : TFrmSelectCom::choose(this, 2, edComCode, edSangho, &leftover);
+            if (!leftover.isEmpty()) {
+                edBarCode->setText(leftover);
+                edBarCode->setFocus();
+                barcodeEnter();
+            } else if (taken) {
                 edSangName->setFocus();
+            }
             return true;
         }
         return false;

@@ -22,13 +22,21 @@ TFrmSelectSangpum::TFrmSelectSangpum(int target, const QString &filter, bool byN
     }
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    // Num, ComCode, InPay, SafeJaego and Prnstatus stay hidden.
-    m_grid->setSource(m_query, {{QStringLiteral("SangCode"), QStringLiteral("상품코드"), QString(), 11},
-                                {QStringLiteral("BarCode"), QStringLiteral("바코드"), QString(), 16},
-                                {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
-                                {QStringLiteral("Danga"), QStringLiteral("판매단가"), QStringLiteral(",0;-,0"), 10},
-                                {QStringLiteral("DcRate"), QStringLiteral("할인율"), QStringLiteral(",0.0"), 6},
-                                {QStringLiteral("Jaego"), QStringLiteral("재고"), QStringLiteral(",0;-,0"), 7}});
+    // Sale entry (target 2) prices at the selling price; stock entry
+    // (target 1) at the cost price, with the label flag.
+    const QList<GridColumn> forSale{{QStringLiteral("SangCode"), QStringLiteral("상품코드"), QString(), 11},
+                                    {QStringLiteral("BarCode"), QStringLiteral("바코드"), QString(), 16},
+                                    {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
+                                    {QStringLiteral("Danga"), QStringLiteral("판매단가"), QStringLiteral(",0;-,0"), 10},
+                                    {QStringLiteral("DcRate"), QStringLiteral("할인율"), QStringLiteral(",0.0"), 6},
+                                    {QStringLiteral("Jaego"), QStringLiteral("재고"), QStringLiteral(",0;-,0"), 7}};
+    const QList<GridColumn> forStock{{QStringLiteral("SangCode"), QStringLiteral("상품코드"), QString(), 11},
+                                     {QStringLiteral("BarCode"), QStringLiteral("바코드"), QString(), 16},
+                                     {QStringLiteral("SangName"), QStringLiteral("상품명"), QString(), -1},
+                                     {QStringLiteral("InPay"), QStringLiteral("입고단가"), QStringLiteral(",0;-,0"), 10},
+                                     {QStringLiteral("Jaego"), QStringLiteral("재고"), QStringLiteral(",0;-,0"), 7},
+                                     {QStringLiteral("Prnstatus"), QStringLiteral("출력"), QString(), 6}};
+    m_grid->setSource(m_query, target == 1 ? forStock : forSale);
     m_grid->setCurrentRow(0);
     connect(m_grid, &DataGrid::keyPressed, this, [this](QKeyEvent *e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -77,6 +77,9 @@ private slots:
     void requiredNameAndCodePage_data();
     void requiredNameAndCodePage();
     void fieldsStopAtTheirByteSize();
+    void escapeAsksWithTypedWork_data();
+    void escapeAsksWithTypedWork();
+    void ageBlankWithoutBirthday();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -175,6 +178,7 @@ void TstEntryDialog::f9AcceptsEscCancels()
         TFrmGoInput d(m_rec);
         d.show();
         d.edTel1->setText(QStringLiteral("바뀐 번호"));
+        m_env->prompt()->yes(); // "입력한 내용을 저장하지 않고 닫을까요?"
         QTest::keyClick(d.edTel1, Qt::Key_Escape);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!d.isVisible());
@@ -272,13 +276,16 @@ void TstEntryDialog::f9AndEscFromAnyPage()
     auto *w = d.findChild<QWidget *>(focus);
     QVERIFY(w);
     w->setFocus();
+    if (!accepted)
+        m_env->prompt()->yes(); // typed work: "입력한 내용을 저장하지 않고 닫을까요?"
     QTest::keyClick(w, Qt::Key(key));
     QCOMPARE(d.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
     QVERIFY(!d.isVisible());
     QCOMPARE(d.mmMemo->toPlainText(), QStringLiteral("주말 방문")); // no key went into the memo
     QCOMPARE(m_rec.text(QStringLiteral("Tel1")), accepted ? QStringLiteral("02-555-1234") : QString());
     QCOMPARE(m_rec.text(QStringLiteral("Memo")), accepted ? QStringLiteral("주말 방문") : QString());
-    QVERIFY(m_env->prompt()->shown.isEmpty());
+    QCOMPARE(m_env->prompt()->texts(),
+             accepted ? QStringList() : QStringList{QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?")});
     QCOMPARE(count(m_env->db(), QStringLiteral("SELECT count(*) FROM \"Gomast\"")), 0);
 }
 
@@ -670,6 +677,7 @@ void TstEntryDialog::renumberThenCancelKeepsOnlyTheNumber()
     QVERIFY(m_env->prompt()->sawText(TFrmGonoEdit::digitsText()));
     QCOMPARE(d.edGono->text(), QStringLiteral("00100"));
     QCOMPARE(customerRow(db, QStringLiteral("00100")).value("Tel1").toString(), QStringLiteral("02-111-1111"));
+    m_env->prompt()->yes(); // the other edits are dropped on purpose
     QTest::keyClick(d.edName, Qt::Key_Escape);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(m_env->prompt()->lastText(), TFrmGoInput::renumberKeptText(QStringLiteral("00007"), QStringLiteral("00100")));
@@ -760,6 +768,74 @@ void TstEntryDialog::fieldsStopAtTheirByteSize()
     QTest::keyClick(d.edTel1, Qt::Key_F9);
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(m_rec.text(QStringLiteral("gName")), QString(10, QChar(0xAC00)));
+}
+
+// Esc, "취소" and the close box ask once when something was typed, and
+// close at once when nothing was.
+void TstEntryDialog::escapeAsksWithTypedWork_data()
+{
+    QTest::addColumn<QString>("typed"); // "tel", "memo", "level" or ""
+    QTest::addColumn<QString>("how");   // "esc", "cancel", "close"
+    QTest::addColumn<int>("answer");    // 1 yes, 0 no, -1 none expected
+    QTest::newRow("nothing typed, Esc") << "" << "esc" << -1;
+    QTest::newRow("nothing typed, 취소") << "" << "cancel" << -1;
+    QTest::newRow("telephone, Esc, no") << "tel" << "esc" << 0;
+    QTest::newRow("telephone, Esc, yes") << "tel" << "esc" << 1;
+    QTest::newRow("memo, 취소, yes") << "memo" << "cancel" << 1;
+    QTest::newRow("level, close box, no") << "level" << "close" << 0;
+}
+
+void TstEntryDialog::escapeAsksWithTypedWork()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    if (typed == QLatin1String("tel")) {
+        d.edTel1->setFocus();
+        QTest::keyClicks(d.edTel1, QStringLiteral("010-1234-5678"));
+    } else if (typed == QLatin1String("memo")) {
+        d.PageControl1->setCurrentIndex(3);
+        d.mmMemo->setFocus();
+        d.mmMemo->insertPlainText(QStringLiteral("단골")); // as typed: keyClicks sends Latin-1 only
+    } else if (typed == QLatin1String("level")) {
+        d.cbLevel->setCurrentText(QStringLiteral("VIP"));
+    }
+    if (answer == 1)
+        m_env->prompt()->yes();
+    else if (answer == 0)
+        m_env->prompt()->no();
+    if (how == QLatin1String("esc"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (how == QLatin1String("cancel"))
+        d.btnCancel->click();
+    else
+        d.close();
+    QCOMPARE(m_env->prompt()->texts(),
+             answer < 0 ? QStringList() : QStringList{QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?")});
+    QCOMPARE(d.isVisible(), answer == 0);
+    QCOMPARE(m_rec.text(QStringLiteral("Tel1")), QString());
+}
+
+// A customer without a birthday has age 0 stored: shown blank, and kept
+// as stored when saved.
+void TstEntryDialog::ageBlankWithoutBirthday()
+{
+    {
+        TFrmGoInput d(m_rec);
+        d.show();
+        QCOMPARE(d.edNai->text(), QString());
+        QTest::keyClick(d.edName, Qt::Key_F9);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(m_rec.value(QStringLiteral("Nai")).toInt(), 0);
+        QVERIFY(!m_rec.value(QStringLiteral("Nai")).isNull());
+    }
+    m_rec.setValue(QStringLiteral("BirthDay"), QStringLiteral("1980-05-05"));
+    m_rec.setValue(QStringLiteral("Nai"), 26);
+    TFrmGoInput d(m_rec);
+    QCOMPARE(d.edNai->text(), QStringLiteral("26"));
 }
 
 QTEST_MAIN(TstEntryDialog)

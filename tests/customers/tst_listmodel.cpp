@@ -158,6 +158,10 @@ void TstListModel::formatsAndCaptions()
     QCOMPARE(m.data(m.index(0, 6)).toString(), QStringLiteral("1,234"));
     QCOMPARE(m.data(m.index(0, 6), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(m.data(m.index(0, 7)).toString(), QStringLiteral("a@b.kr"));
+    // Ages count from 1: without a birthday the age is blank, not 0.
+    m_env->addCustomer(customer(QStringLiteral("00002"), QStringLiteral("생일없음"), {{"Nai", 0}}));
+    m.refresh();
+    QCOMPARE(m.data(m.index(1, 6)).toString(), QString());
 }
 
 void TstListModel::refreshSeesNewRows()

@@ -166,7 +166,7 @@ void TstPayDialogs::paymentLayoutAndKeys()
     QStringList companies;
     for (int i = 0; i < d.cbCardSa->count(); ++i)
         companies << d.cbCardSa->itemText(i);
-    QCOMPARE(companies, QStringList({"BC", "LG", "삼성", "국민", "롯데", "현대", "외환", "우리"}));
+    QCOMPARE(companies, QStringList({"KB국민", "신한", "삼성", "현대", "롯데", "하나", "우리", "NH농협", "BC"}));
 
     // Tab runs card amount, card company, cash amount, remark; the date is
     // left out.
@@ -219,7 +219,7 @@ void TstPayDialogs::paymentTypedAndConfirmedWithF9()
         {"Gjong", "입금"},         {"Gono", "00003"},        {"GDate", kToday},     {"GTime", "14:25"},
         {"SalesCode", "2004030700001"}, {"CashPay", 10000.}, {"CreditPay", 5000.}, {"MiPay", -15000.},
         {"BonusPoint", 200.},      {"UsePoint", 0.},         {"SumPay", 0.},        {"Bigo", "외상값"},
-        {"CardSa", "BC"}};
+        {"CardSa", "KB국민"}};
     for (const auto &[field, value] : expected)
         QVERIFY2(dumpValue(pay.value(QString::fromLatin1(field))) == dumpValue(value), field);
     QCOMPARE(rowsOf(m_env->db(), QStringLiteral("Sales")), 0);

@@ -1,7 +1,7 @@
 // Label sheets rendered to PDF and read back: pages for 65 and 66 labels,
 // every EAN-13 on a page decoded from a 300 dpi rendering, blank positions,
 // which lines give labels, a code that is no EAN-13 refused and named, and
-// the dialog's blank count.
+// the dialog's blank count, the label buffer table and the preview first.
 #include "PdfText.h"
 #include "printing/LabelSheets.h"
 #include "printing/TFrmBarPrint.h"
@@ -9,7 +9,9 @@
 #include "data/QueryModel.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
+#include "widgets/TFrmPreview.h"
 
+#include <QSqlRecord>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinterInfo>
@@ -70,7 +72,7 @@ private slots:
     void everyBarcodeOnAPageDecodes();
     void blankPositionsPrintNothing();
     void addressSheet();
-    void dialogBlankCountAndNoPrinter();
+    void dialogBlankCountBufferAndPreview();
     void mailingLabelsFromTheMailingList();
 
 private:
@@ -185,7 +187,7 @@ void TstLabels::addressSheet()
     QCOMPARE(pdftest::texts(ws).count(QStringLiteral("귀하")), 15);
 }
 
-void TstLabels::dialogBlankCountAndNoPrinter()
+void TstLabels::dialogBlankCountBufferAndPreview()
 {
     TestEnv env;
     TFrmBarPrint d({labelLine(ean13(880000000030), QStringLiteral("린스"), 66)});
@@ -198,18 +200,43 @@ void TstLabels::dialogBlankCountAndNoPrinter()
     }
     QCOMPARE(env.prompt()->shown.size(), 4); // nothing else asked, nothing printed
 
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        QSKIP("a printer is installed here");
+    // The labels go to the print preview first; saved from there as a PDF.
     const QString file = m_out.filePath(QStringLiteral("라벨"));
-    env.prompt()->yes().onDialog([&](QDialog *dlg) {
-        dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
-        return int(QDialog::Accepted);
+    QString previewTitle;
+    env.prompt()->onDialog([&](QDialog *dlg) {
+        auto *preview = qobject_cast<TFrmPreview *>(dlg);
+        if (!preview)
+            return int(QDialog::Rejected);
+        previewTitle = preview->windowTitle();
+        env.prompt()->onDialog([&](QDialog *save) {
+            save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+            return int(QDialog::Accepted);
+        });
+        preview->btnPdfClick();
+        return int(QDialog::Rejected);
     });
     d.edBlank->setText(QStringLiteral("2"));
     d.btnPrint->click();
-    QVERIFY(env.prompt()->sawText(QStringLiteral("설치된 프린터가 없어 인쇄할 수 없습니다.\r\rPDF 파일로 저장할까요?")));
+    QCOMPARE(previewTitle, QStringLiteral("인쇄 미리보기"));
     QCOMPARE(env.prompt()->unusedAnswers(), 0);
     QCOMPARE(pdftest::pageCount(file + QStringLiteral(".pdf")), 2);
+    // The label buffer holds the run: two blank positions ("0"), then one
+    // row per label with the price as whole-won text.
+    const QList<QSqlRecord> buffer =
+        env.db().records(QStringLiteral("SELECT * FROM \"Barcode\" ORDER BY \"Num\""));
+    QCOMPARE(buffer.size(), 2 + 66);
+    QCOMPARE(buffer[0].value(QStringLiteral("Barcode")).toString(), QStringLiteral("0"));
+    QCOMPARE(buffer[1].value(QStringLiteral("Barcode")).toString(), QStringLiteral("0"));
+    QCOMPARE(buffer[2].value(QStringLiteral("Barcode")).toString(), ean13(880000000030));
+    QCOMPARE(buffer[2].value(QStringLiteral("SangpumName")).toString(), QStringLiteral("린스"));
+    QCOMPARE(buffer[2].value(QStringLiteral("Danga")).toString(), QStringLiteral("12000"));
+    // The next run empties it first.
+    TFrmBarPrint again({labelLine(ean13(880000000047), QStringLiteral("비누"), 1, true, 2500.4)});
+    env.prompt()->onDialog([](QDialog *) { return int(QDialog::Rejected); });
+    again.btnPrint->click();
+    const QList<QSqlRecord> second = env.db().records(QStringLiteral("SELECT * FROM \"Barcode\""));
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second[0].value(QStringLiteral("Danga")).toString(), QStringLiteral("2500"));
 
     // A code that is no EAN-13 is named and nothing is printed for it.
     TFrmBarPrint bad({labelLine(QStringLiteral("2012345"), QStringLiteral("수입품"), 2)});
@@ -252,11 +279,19 @@ void TstLabels::mailingLabelsFromTheMailingList()
         TFrmLabelPrint d(list);
         QCOMPARE(d.windowTitle(), QStringLiteral("DM 라벨 출력"));
         QCOMPARE(d.edBlank->value(), 0);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
+        {
+            // Through the print preview, saved as a PDF from there.
             const QString file = m_out.filePath(QStringLiteral("dm-dialog"));
-            env.prompt()->yes().onDialog([&](QDialog *dlg) {
-                dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
-                return int(QDialog::Accepted);
+            env.prompt()->onDialog([&](QDialog *dlg) {
+                auto *preview = qobject_cast<TFrmPreview *>(dlg);
+                if (!preview)
+                    return int(QDialog::Rejected);
+                env.prompt()->onDialog([&](QDialog *save) {
+                    save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+                    return int(QDialog::Accepted);
+                });
+                preview->btnPdfClick();
+                return int(QDialog::Rejected);
             });
             d.edBlank->setValue(3);
             d.btnPrint->click();

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,8 @@ private slots:
     void logoBesideTheProgram();
     void unknownNumberGivesNoReceipt();
     void saleDialogWithoutPrinterOffersPdf();
+    void columnHeadsOnRollAndA4_data();
+    void columnHeadsOnRollAndA4();
 
 private:
     PostingResult post(SaleInput::Kind kind, const QString &date, const QList<SaleLine> &lines);
@@ -243,6 +246,49 @@ void TstReceipt::saleDialogWithoutPrinterOffersPdf()
     QVERIFY(!d2.isVisible());
     QVERIFY(m_env->prompt()->lastText().contains(QStringLiteral("영수증을 출력하지 못했습니다.")));
     QCOMPARE(m_env->db().scalar(QStringLiteral("SELECT count(*) FROM \"Pay\"")).toInt(), 2);
+}
+
+// The heads are one line of fixed-width text from x 10: one space, "상품명",
+// 24 spaces, "수량", 6 spaces, "금액" (a syllable two columns of 1.5 mm),
+// at the same place on the roll and on an A4 sheet.
+void TstReceipt::columnHeadsOnRollAndA4_data()
+{
+    QTest::addColumn<QString>("setting"); // Tamvo.ini [MiniPrn] Paper
+    QTest::addColumn<double>("widthMm");
+    QTest::addColumn<double>("heightMm"); // 0: as long as the receipt
+    QTest::newRow("80 mm roll") << QString() << 80.0 << 0.0;
+    QTest::newRow("A4") << QStringLiteral("a4") << 210.0 << 297.0;
+}
+
+void TstReceipt::columnHeadsOnRollAndA4()
+{
+    QFETCH(QString, setting);
+    QFETCH(double, widthMm);
+    QFETCH(double, heightMm);
+    const PostingResult sale = post(SaleInput::Kind::Sale, QStringLiteral("2004-03-07"), {line(0, 1), line(1, 2)});
+    QVERIFY(sale.ok());
+    std::optional<Receipt> r = Receipt::load(m_env->db(), sale.salesCode, 1, AppPaths::programDir(), kNow);
+    QVERIFY(r);
+    r->paper = Receipt::paperFromSetting(setting);
+    const QString file = m_out.filePath(QStringLiteral("heads.pdf"));
+    QVERIFY(r->writePdf(file).ok());
+    const QString info = pdftest::run(QStringLiteral("pdfinfo"), {file});
+    static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    const auto m = size.match(info);
+    QVERIFY2(m.hasMatch(), qPrintable(info));
+    QVERIFY(qAbs(pdftest::mm(m.captured(1).toDouble()) - widthMm) < 0.5);
+    if (heightMm > 0)
+        QVERIFY(qAbs(pdftest::mm(m.captured(2).toDouble()) - heightMm) < 0.5);
+    const QList<Word> ws = pdftest::words(file);
+    const QList<Word> heads = pdftest::lineOf(ws, QStringLiteral("상품명"));
+    QCOMPARE(pdftest::texts(heads), (QStringList{QStringLiteral("상품명"), QStringLiteral("수량"), QStringLiteral("금액")}));
+    // x 10 (1 mm) plus 1, 31 and 41 columns of 1.5 mm.
+    const double starts[] = {2.5, 47.5, 62.5};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(pdftest::mm(heads[i].xMin) - starts[i]) < 0.4,
+                 qPrintable(QStringLiteral("%1 at %2 mm").arg(heads[i].text).arg(pdftest::mm(heads[i].xMin))));
+    QVERIFY(qAbs(pdftest::mm(heads[0].yMin) - 13.0) < 1.0);
+    shoot(*r, QStringLiteral("receipt-heads-") + (setting.isEmpty() ? QStringLiteral("roll") : QStringLiteral("a4")));
 }
 
 QTEST_MAIN(TstReceipt)

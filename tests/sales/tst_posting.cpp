@@ -256,6 +256,8 @@ private slots:
     void dailyNumberSharedByAllKinds();
     void visitsCountOncePerDay();
     void refusalsWriteNothing();
+    void cashAboveDue_data();
+    void cashAboveDue();
     void failureHalfWayWritesNothing_data();
     void failureHalfWayWritesNothing();
     void customerDeletion();
@@ -359,7 +361,7 @@ void TstPosting::paymentSplit()
     QCOMPARE(after.cash, expectedCash);
     QCOMPARE(after.card, expectedCard);
     QCOMPARE(after.unpaid, expectedUnpaid);
-    QCOMPARE(after.cash + after.card + after.pointsUsed + after.unpaid, after.due());
+    QCOMPARE(after.cashStored() + after.card + after.pointsUsed + after.unpaid, after.due());
     if (PaymentSplit::Changed(changed) == PaymentSplit::Changed::Lines) {
         QCOMPARE(after.saleTotal, 20000.);
         QCOMPARE(after.discountTotal, 1000.);
@@ -558,7 +560,10 @@ void TstPosting::refusalsWriteNothing()
              return s.postSale(in);
          },
          "할인합계가 판매합계보다 많습니다"},
-        {"paid more than due", {}, [&] { return s.postSale(sale(n1, {line(0, 1)}, 8000, 3000)); }, "받은 금액이 결제할 금액보다 많습니다"},
+        {"card and points more than due",
+         {},
+         [&] { return s.postSale(sale(n1, {line(0, 1)}, 0, 8000, 3000)); },
+         "카드입금과 적립사용의 합이 결제할 금액보다 많습니다"},
         {"cash that is not a number",
          {},
          [&] {
@@ -610,6 +615,51 @@ void TstPosting::refusalsWriteNothing()
 // A storage failure at any step of a posting or a deletion (here thrown at
 // each step in turn, and once a real refusal of the engine's checks) leaves
 // every table as it was.
+// Cash above what card and points leave to pay: handed back as change, or
+// kept as a credit (a negative unpaid amount) on the customer.
+void TstPosting::cashAboveDue_data()
+{
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<double>("card");
+    QTest::addColumn<bool>("giveChange");
+    QTest::addColumn<double>("cashPay");
+    QTest::addColumn<double>("miPay");
+    QTest::addColumn<bool>("isReturn");
+    // One shampoo, 10,000.
+    QTest::newRow("credit") << 12000. << 0. << false << 12000. << -2000. << false;
+    QTest::newRow("change") << 12000. << 0. << true << 10000. << 0. << false;
+    QTest::newRow("card and change") << 8000. << 4000. << true << 6000. << 0. << false;
+    QTest::newRow("card and credit") << 8000. << 4000. << false << 8000. << -2000. << false;
+    QTest::newRow("exact, nothing to give") << 10000. << 0. << true << 10000. << 0. << false;
+    QTest::newRow("return refunded with change back") << 12000. << 0. << true << -10000. << 0. << true;
+    QTest::newRow("return refunded over, owed") << 12000. << 0. << false << -12000. << 2000. << true;
+}
+
+void TstPosting::cashAboveDue()
+{
+    QFETCH(double, cash);
+    QFETCH(double, card);
+    QFETCH(bool, giveChange);
+    QFETCH(double, cashPay);
+    QFETCH(double, miPay);
+    QFETCH(bool, isReturn);
+    Shop shop;
+    PostingService s = shop.service();
+    const QString n1 = QStringLiteral("00001");
+    const double miPayBefore = shop.customer(n1).value(QStringLiteral("MiPay")).toDouble();
+    SaleInput in = isReturn ? returned(n1, {line(0, 1)}, cash, card) : sale(n1, {line(0, 1)}, cash, card);
+    in.giveChange = giveChange;
+    const PostingResult r = s.postSale(in);
+    QVERIFY2(r.ok(), qPrintable(r.message()));
+    const QSqlRecord pay = shop.pay(r.salesCode);
+    QCOMPARE(pay.value(QStringLiteral("CashPay")).toDouble(), cashPay);
+    QCOMPARE(pay.value(QStringLiteral("MiPay")).toDouble(), miPay);
+    QCOMPARE(shop.customer(n1).value(QStringLiteral("MiPay")).toDouble(), miPayBefore + miPay);
+    // Deleting it takes the credit back too.
+    QVERIFY(s.deleteTransaction(r.payNum).ok());
+    QCOMPARE(shop.customer(n1).value(QStringLiteral("MiPay")).toDouble(), miPayBefore);
+}
+
 void TstPosting::failureHalfWayWritesNothing_data()
 {
     QTest::addColumn<QString>("what");

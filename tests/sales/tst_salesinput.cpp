@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
+#include "common/TextUtil.h"
 #include "data/QueryModel.h"
 #include "sales/PendingCard.h"
 #include "sales/SalesScratch.h"
@@ -112,6 +113,16 @@ private slots:
     void nothingPostedWithoutLinesOrOnCancel();
     void scratchLinesFollowTheDialog();
     void receiptHandOff();
+    void typedLineAmount_data();
+    void typedLineAmount();
+    void typedLineAmountIsPosted();
+    void cashAboveDue_data();
+    void cashAboveDue();
+    void escapeAsksWithTypedWork_data();
+    void escapeAsksWithTypedWork();
+    void stockBelowZeroWarns_data();
+    void stockBelowZeroWarns();
+    void cardCompaniesOfToday();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -167,7 +178,7 @@ void TstSalesInput::layoutCaptionsAndStart()
     QStringList companies;
     for (int i = 0; i < d.cbCardSa->count(); ++i)
         companies << d.cbCardSa->itemText(i);
-    QCOMPARE(companies, QStringList({"BC", "LG", "삼성", "국민", "롯데", "현대", "외환", "우리"}));
+    QCOMPARE(companies, QStringList({"KB국민", "신한", "삼성", "현대", "롯데", "하나", "우리", "NH농협", "BC"}));
     QVERIFY(!d.cbCardSa->isEnabled());
     QVERIFY(!d.edInPay->isVisible());
     QStringList heads;
@@ -451,7 +462,7 @@ void TstSalesInput::saleConfirmedWithF9()
     QCOMPARE(QApplication::focusWidget(), d.cbCardSa);
     QTest::keyClick(d.cbCardSa, Qt::Key_Down);
     QTest::keyClick(d.cbCardSa, Qt::Key_Return);
-    QCOMPARE(d.cardCompany(), QStringLiteral("BC"));
+    QCOMPARE(d.cardCompany(), QStringLiteral("KB국민"));
     typeInto(d.edPoints, QStringLiteral("2000"));
     typeInto(d.edCash, QStringLiteral("6000"));
     QCOMPARE(d.edMiPay->value().toDouble(), 700.0);
@@ -469,7 +480,7 @@ void TstSalesInput::saleConfirmedWithF9()
         {"GWeek", "일"},        {"GTime", "14:25"},    {"SalesCode", "2004030700001"},
         {"InSumPay", 7500.},    {"SumPay", 13000.},    {"DcPay", 300.},        {"CashPay", 6000.},
         {"CreditPay", 4000.},   {"MiPay", 700.},       {"UsePoint", 2000.},    {"NetPay", 5200.},
-        {"BonusPoint", 800.},   {"Bigo", "샴푸 외 1 종"}, {"CardSa", "BC"}};
+        {"BonusPoint", 800.},   {"Bigo", "샴푸 외 1 종"}, {"CardSa", "KB국민"}};
     for (const auto &[field, value] : expected)
         QVERIFY2(pay.value(QString::fromLatin1(field)).toString() == value.toString(),
                  qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(field), pay.value(QString::fromLatin1(field)).toString())));
@@ -546,6 +557,7 @@ void TstSalesInput::nothingPostedWithoutLinesOrOnCancel()
         QVERIFY(d.isVisible());
         QVERIFY(m_env->prompt()->shown.isEmpty());
         scan(d, "8800000000011");
+        m_env->prompt()->yes();
         QTest::keyClick(d.edBarCode, Qt::Key_Escape);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -576,6 +588,7 @@ void TstSalesInput::scratchLinesFollowTheDialog()
     d.grdLines->setCurrentCell(0, 0);
     QTest::keyClick(d.grdLines, Qt::Key_Delete);
     QCOMPARE(SalesScratch::saleLines(db).size(), 1);
+    m_env->prompt()->yes();
     d.reject();
     QCOMPARE(rowsOf(db, QStringLiteral("SalesTmp")), 0);
 }
@@ -601,6 +614,299 @@ void TstSalesInput::receiptHandOff()
     QVERIFY(m_env->prompt()->lastText().contains(QStringLiteral("프린터가 응답하지 않습니다.")));
     QCOMPARE(rowsOf(m_env->db(), QStringLiteral("Pay")), 1);
     QVERIFY(TamvoIni(AppPaths::programDir()).readBool(IniKeys::MiniPrn, IniKeys::Key0, false));
+}
+
+// "판매금액" typed by hand is the line's amount before discount; the box
+// beside it shows what the line will charge. A value that cannot be taken
+// is refused in Korean and nothing is added.
+void TstSalesInput::typedLineAmount_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("su");
+    QTest::addColumn<QString>("typed"); // "": the amount as the rules make it
+    QTest::addColumn<double>("amount"); // the line's amount; -1: refused
+    QTest::addColumn<double>("dcPay");
+    QTest::addColumn<double>("net");    // shown beside 판매금액 before "추가"
+    QTest::addColumn<QString>("says");
+    QTest::newRow("agreed price") << "0" << "1" << "10000" << 10000. << 0. << 10000. << "";
+    QTest::newRow("agreed price with a discount rate") << "10" << "1" << "10000" << 10000. << 1200. << 8800. << "";
+    QTest::newRow("agreed amount for three") << "0" << "3" << "30000" << 30000. << 0. << 30000. << "";
+    QTest::newRow("nothing typed") << "10" << "2" << "" << 24000. << 2400. << 21600. << "";
+    QTest::newRow("not a number") << "0" << "1" << "1o000" << -1. << 0. << -1. << "'판매금액'에 숫자가 아닌 값";
+    QTest::newRow("below the discount") << "50" << "1" << "5000" << -1. << 6000. << -1000. << "판매금액이 할인금액보다 적습니다";
+    QTest::newRow("negative") << "0" << "1" << "-5000" << -1. << 0. << -5000. << "판매금액은(는) 0보다 작을 수 없습니다";
+}
+
+void TstSalesInput::typedLineAmount()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, su);
+    QFETCH(QString, typed);
+    QFETCH(double, amount);
+    QFETCH(double, dcPay);
+    QFETCH(double, net);
+    QFETCH(QString, says);
+    TFrmSalesInPut d(QStringLiteral("00001"));
+    open(d);
+    scan(d, "8800000000011"); // 10,000 already on the sale
+    d.edSangCode->setText(QStringLiteral("P001"));
+    d.edSangName->setText(QStringLiteral("샴푸"));
+    typeInto(d.edDanga, QStringLiteral("12000"));
+    typeInto(d.edSu, su);
+    typeInto(d.edDcRate, rate);
+    if (!typed.isEmpty())
+        typeInto(d.edSumPay, typed);
+    QCOMPARE(d.edDcPay->value().toDouble(), dcPay);
+    if (net != -1)
+        QCOMPARE(d.edNetPay->value().toDouble(), net);
+    d.edSumPay->setFocus();
+    QTest::keyClick(d.edSumPay, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.btnAdd);
+    QTest::keyClick(d.btnAdd, Qt::Key_Return);
+    if (amount < 0) {
+        QVERIFY2(m_env->prompt()->lastText().contains(says), qPrintable(m_env->prompt()->lastText()));
+        QCOMPARE(d.lines().size(), 1);
+        QCOMPARE(d.edSangName->text(), QStringLiteral("샴푸")); // kept to be put right
+        return;
+    }
+    QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+    QCOMPARE(d.lines().size(), 2);
+    QCOMPARE(d.lines()[1].amount(), amount);
+    QCOMPARE(d.lines()[1].danga, 12000.0);
+    QCOMPARE(d.lines()[1].dcPay, dcPay);
+    QCOMPARE(d.grdLines->item(1, 7)->text(), FormatNumber(amount, QStringLiteral(",0")));
+    QCOMPARE(d.edTotSum->value().toDouble(), 10000 + amount);
+    QCOMPARE(d.edCash->value().toDouble(), 10000 + amount - dcPay);
+}
+
+// The counter: 39,000 on the sale, a 12,000 product agreed at
+// 10,000: the total is 49,000 and the posted line keeps both prices.
+void TstSalesInput::typedLineAmountIsPosted()
+{
+    TFrmSalesInPut d(QStringLiteral("00001"));
+    open(d);
+    for (const char *b : {"8800000000011", "8800000000011", "8800000000011", "8800000000028", "8800000000042"})
+        scan(d, b);
+    QCOMPARE(d.edTotSum->value().toDouble(), 39000.0);
+    d.edSangCode->setText(QStringLiteral("P009"));
+    d.edSangName->setText(QStringLiteral("선물세트"));
+    typeInto(d.edDanga, QStringLiteral("12000"));
+    typeInto(d.edSu, QStringLiteral("1"));
+    typeInto(d.edSumPay, QStringLiteral("10000"));
+    d.btnAdd->click();
+    QCOMPARE(d.edTotSum->value().toDouble(), 49000.0);
+    shoot(&d, QStringLiteral("sale-typed-amount"));
+    // Scratch rows keep the typed amount too.
+    if (!m_env->db().isServer())
+        QCOMPARE(SalesScratch::saleLines(m_env->db()).last().amount(), 10000.0);
+    QTest::keyClick(d.edBarCode, Qt::Key_F9);
+    QVERIFY(!d.isVisible());
+    const QSqlRecord line = m_env->db()
+                                .records(QStringLiteral("SELECT * FROM \"Sales\" WHERE \"SangCode\" = ?"),
+                                         {QStringLiteral("P009")})
+                                .value(0);
+    QCOMPARE(line.value(QStringLiteral("SumPay")).toDouble(), 10000.0);
+    QCOMPARE(line.value(QStringLiteral("Danga")).toDouble(), 12000.0);
+    const QSqlRecord pay = m_env->db().records(QStringLiteral("SELECT * FROM \"Pay\"")).value(0);
+    QCOMPARE(pay.value(QStringLiteral("SumPay")).toDouble(), 49000.0);
+    QCOMPARE(pay.value(QStringLiteral("CashPay")).toDouble(), 49000.0);
+}
+
+// 13,000 less 300 (12,700 due). Cash above what card and points leave is
+// shown as change; handed back, the cash stored is what was due; kept,
+// the unpaid amount goes negative as a credit.
+void TstSalesInput::cashAboveDue_data()
+{
+    QTest::addColumn<double>("card");
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<double>("change");   // shown
+    QTest::addColumn<double>("unpaid");   // shown and stored
+    QTest::addColumn<double>("cashPay");  // stored
+    QTest::addColumn<double>("bonus");    // 10 % of cash, 5 % of card
+    QTest::newRow("change handed back") << 0. << 20000. << false << 7300. << 0. << 12700. << 1270.;
+    QTest::newRow("kept as a credit") << 0. << 20000. << true << 0. << -7300. << 20000. << 2000.;
+    QTest::newRow("card first, change from the cash") << 4000. << 10000. << false << 1300. << 0. << 8700. << 1070.;
+    QTest::newRow("exact cash, no choice") << 0. << 12700. << false << 0. << 0. << 12700. << 1270.;
+}
+
+void TstSalesInput::cashAboveDue()
+{
+    QFETCH(double, card);
+    QFETCH(double, cash);
+    QFETCH(bool, keep);
+    QFETCH(double, change);
+    QFETCH(double, unpaid);
+    QFETCH(double, cashPay);
+    QFETCH(double, bonus);
+    TFrmSalesInPut d(QStringLiteral("00001"));
+    open(d);
+    scan(d, "8800000000011");
+    scan(d, "8800000000059");
+    if (card > 0) {
+        typeInto(d.edCard, QString::number(card));
+        d.cbCardSa->setCurrentIndex(0);
+    }
+    typeInto(d.edCash, QString::number(cash));
+    const bool choice = cash + card > 12700;
+    QCOMPARE(d.rbGiveChange->isEnabled(), choice);
+    QCOMPARE(d.rbKeepCredit->isEnabled(), choice);
+    QVERIFY(d.rbGiveChange->isChecked());
+    if (keep) {
+        // From the keyboard: Enter from the cash box along the payment fields.
+        QTest::keyClick(d.edCash, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.rbGiveChange);
+        QTest::keyClick(d.rbGiveChange, Qt::Key_Right);
+        QVERIFY(d.rbKeepCredit->isChecked());
+    }
+    QCOMPARE(d.edChange->value().toDouble(), change);
+    QCOMPARE(d.edMiPay->value().toDouble(), unpaid);
+    QCOMPARE(d.edCash->value().toDouble(), cash); // what was handed over stays in the box
+    if (change > 0 && card == 0)
+        shoot(&d, QStringLiteral("sale-change"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    QVERIFY2(!d.isVisible(), qPrintable(m_env->prompt()->lastText()));
+    const QSqlRecord pay = m_env->db().records(QStringLiteral("SELECT * FROM \"Pay\"")).value(0);
+    QCOMPARE(pay.value(QStringLiteral("CashPay")).toDouble(), cashPay);
+    QCOMPARE(pay.value(QStringLiteral("MiPay")).toDouble(), unpaid);
+    QCOMPARE(pay.value(QStringLiteral("BonusPoint")).toDouble(), bonus);
+    QCOMPARE(customer(m_env->db(), "00001").value(QStringLiteral("MiPay")).toDouble(), unpaid);
+}
+
+// Esc, "취소" and the close box ask once when there is typed work, and
+// close at once when there is none.
+void TstSalesInput::escapeAsksWithTypedWork_data()
+{
+    QTest::addColumn<QString>("typed"); // "line", "name" or ""
+    QTest::addColumn<QString>("how");   // "esc", "cancel", "close"
+    QTest::addColumn<int>("answer");    // 1 yes, 0 no, -1 none expected
+    QTest::newRow("nothing typed, Esc") << "" << "esc" << -1;
+    QTest::newRow("nothing typed, 취소") << "" << "cancel" << -1;
+    QTest::newRow("a line, Esc, no") << "line" << "esc" << 0;
+    QTest::newRow("a line, Esc, yes") << "line" << "esc" << 1;
+    QTest::newRow("a line, 취소, yes") << "line" << "cancel" << 1;
+    QTest::newRow("a line, close box, no") << "line" << "close" << 0;
+    QTest::newRow("a name in the editor, Esc, no") << "name" << "esc" << 0;
+}
+
+void TstSalesInput::escapeAsksWithTypedWork()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    TFrmSalesInPut d(QStringLiteral("00001"));
+    open(d);
+    if (typed == QLatin1String("line"))
+        scan(d, "8800000000011");
+    else if (typed == QLatin1String("name"))
+        d.edSangName->setText(QStringLiteral("비누")); // typed (keyClicks sends Latin-1 only)
+    if (answer == 1)
+        m_env->prompt()->yes();
+    else if (answer == 0)
+        m_env->prompt()->no();
+    if (how == QLatin1String("esc"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else if (how == QLatin1String("cancel"))
+        d.btnCancel->click();
+    else
+        d.close();
+    QCOMPARE(m_env->prompt()->texts(),
+             answer < 0 ? QStringList() : QStringList{QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?")});
+    QCOMPARE(d.isVisible(), answer == 0);
+    if (answer == 0 && typed == QLatin1String("line"))
+        QCOMPARE(d.lines().size(), 1);
+    QCOMPARE(rowsOf(m_env->db(), QStringLiteral("Pay")), 0);
+}
+
+// A sale that takes a product's stock below zero warns with the stock;
+// the cashier goes on or puts the quantity right. Nothing is refused.
+void TstSalesInput::stockBelowZeroWarns_data()
+{
+    QTest::addColumn<QString>("steps"); // "su:N" hand line of P001, "scan", "return"
+    QTest::addColumn<int>("answer");    // 1 yes, 0 no, -1 no question
+    QTest::addColumn<int>("lines");
+    QTest::newRow("within the stock") << "su:10" << -1 << 1;
+    QTest::newRow("exactly the stock") << "su:27" << -1 << 1;
+    QTest::newRow("a typo, go on") << "su:100" << 1 << 1;
+    QTest::newRow("a typo, put right") << "su:100" << 0 << 0;
+    QTest::newRow("two lines together over") << "su:20,su:10" << 1 << 2;
+    QTest::newRow("the scan past the stock") << "su:27,scan" << 0 << 1;
+    QTest::newRow("a return takes nothing") << "return,su:100" << -1 << 1;
+}
+
+void TstSalesInput::stockBelowZeroWarns()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, answer);
+    QFETCH(int, lines);
+    m_env->db().update(QStringLiteral("Sangpum"), {{QStringLiteral("Jaego"), 27}}, QStringLiteral("\"SangCode\" = ?"),
+                       {QStringLiteral("P001")});
+    TFrmSalesInPut d(QStringLiteral("00001"));
+    open(d);
+    if (answer == 1)
+        m_env->prompt()->yes();
+    else if (answer == 0)
+        m_env->prompt()->no();
+    for (const QString &step : steps.split(QLatin1Char(','))) {
+        if (step == QLatin1String("return")) {
+            d.rbReturn->setChecked(true);
+        } else if (step == QLatin1String("scan")) {
+            scan(d, "8800000000011");
+        } else {
+            d.edSangCode->setText(QStringLiteral("P001"));
+            d.edSangName->setText(QStringLiteral("샴푸"));
+            typeInto(d.edDanga, QStringLiteral("10000"));
+            typeInto(d.edSu, step.mid(3));
+            d.btnAdd->click();
+        }
+    }
+    QCOMPARE(d.lines().size(), lines);
+    if (answer < 0) {
+        QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+        return;
+    }
+    QCOMPARE(m_env->prompt()->shown.size(), 1);
+    const QString asked = m_env->prompt()->lastText();
+    QVERIFY2(asked.contains(QStringLiteral("재고보다 많이 판매합니다.")) && asked.contains(QStringLiteral("샴푸"))
+                 && asked.contains(QStringLiteral("현재 재고: 27")),
+             qPrintable(asked));
+    if (answer == 0 && steps == QLatin1String("su:100")) {
+        // Put right: the editor keeps the line with the focus on the quantity.
+        QCOMPARE(QApplication::focusWidget(), d.edSu);
+        QCOMPARE(d.edSangName->text(), QStringLiteral("샴푸"));
+        typeInto(d.edSu, QStringLiteral("10"));
+        d.btnAdd->click();
+        QCOMPARE(d.lines().size(), 1);
+        QCOMPARE(m_env->prompt()->shown.size(), 1);
+    }
+}
+
+// Today's issuers and the shop's own; a name typed that is new joins the
+// shop's list when the sale posts; stored rows keep their names.
+void TstSalesInput::cardCompaniesOfToday()
+{
+    IniFile ini = TamvoIni(AppPaths::programDir());
+    ini.writeString(IniKeys::CardSa, IniKeys::Key0, QStringLiteral("제주은행"));
+    {
+        TFrmSalesInPut d(QStringLiteral("00001"));
+        open(d);
+        QCOMPARE(d.cbCardSa->itemText(d.cbCardSa->count() - 1), QStringLiteral("제주은행"));
+        QCOMPARE(d.cbCardSa->findText(QStringLiteral("LG")), -1);
+        QCOMPARE(d.cbCardSa->findText(QStringLiteral("외환")), -1);
+        scan(d, "8800000000011");
+        typeInto(d.edCard, QStringLiteral("10000"));
+        QVERIFY(d.cbCardSa->isEnabled());
+        d.cbCardSa->setFocus();
+        d.cbCardSa->setEditText(QStringLiteral("카카오뱅크")); // typed: keyClicks sends Latin-1 only
+        QCOMPARE(d.cardCompany(), QStringLiteral("카카오뱅크"));
+        QTest::keyClick(d.cbCardSa, Qt::Key_F9);
+        QVERIFY(!d.isVisible());
+    }
+    QCOMPARE(m_env->db().scalar(QStringLiteral("SELECT \"CardSa\" FROM \"Pay\"")).toString(), QStringLiteral("카카오뱅크"));
+    QCOMPARE(ini.readString(IniKeys::CardSa, IniKeys::Key0), QStringLiteral("제주은행,카카오뱅크"));
+    TFrmSalesInPut again(QStringLiteral("00001"));
+    QVERIFY(again.cbCardSa->findText(QStringLiteral("카카오뱅크")) >= 0);
 }
 
 QTEST_MAIN(TstSalesInput)

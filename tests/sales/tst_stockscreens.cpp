@@ -9,12 +9,14 @@
 #include "sales/TFrmSangInOutEdit.h"
 #include "sales/TFrmSangInoutInput.h"
 #include "sales/TFrmSelectCom.h"
+#include "sales/TFrmSelectSangpum.h"
 #include "users/Session.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateField.h"
 #include "widgets/MoneyEdit.h"
 #include "widgets/TFrmPreview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -81,6 +83,10 @@ private slots:
     void correctionAndDeletion();
     void restrictedLevelCannotDelete();
     void printAndSaveWhatIsShown();
+    void pickerShowsCostColumns();
+    void exactSupplierCodeTakenWithoutPicker_data();
+    void exactSupplierCodeTakenWithoutPicker();
+    void listColumnsFitAt1366();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -357,6 +363,137 @@ void TstStockScreens::printAndSaveWhatIsShown()
     const QStringList lines = QString::fromUtf8(file.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3); // the header and 0001's two rows of March
     QVERIFY(lines[1].contains(QStringLiteral("모나미 볼펜")));
+}
+
+// The product picker of the stock entry lists what receiving needs: the
+// cost price and the label flag, in this order.
+void TstStockScreens::pickerShowsCostColumns()
+{
+    TFrmSangInoutInput in(QStringLiteral("0001"), QStringLiteral("하나문구"));
+    in.show();
+    QStringList heads;
+    double cost = 0;
+    m_env->prompt()->onDialog([&](QDialog *d) {
+        auto *picker = qobject_cast<TFrmSelectSangpum *>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        heads = captions(picker->grid());
+        picker->grid()->locate(QStringLiteral("SangCode"), QStringLiteral("000100001"));
+        cost = picker->grid()->value(QStringLiteral("InPay")).toDouble();
+        QTest::keyClick(picker->grid(), Qt::Key_Return);
+        return d->result();
+    });
+    in.edSangName->setText(QStringLiteral("볼펜"));
+    QTest::keyClick(in.edSangName, Qt::Key_Return);
+    QCOMPARE(heads, (QStringList{"상품코드", "바코드", "상품명", "입고단가", "재고", "출력"}));
+    QCOMPARE(cost, 700.0);
+    QCOMPARE(in.edInPay->value().toDouble(), 700.0);
+    QCOMPARE(in.focusWidget(), in.edSu);
+}
+
+// 0001 + Enter is taken at once, no picker; a code that names no supplier
+// opens it, and a barcode scanned into that picker is not lost: it comes
+// back to the entry dialog's barcode lookup.
+void TstStockScreens::exactSupplierCodeTakenWithoutPicker_data()
+{
+    QTest::addColumn<QString>("typed");    // into the code box, then Enter
+    QTest::addColumn<QString>("inPicker"); // typed into the picker, then Enter ("-": no picker expected)
+    QTest::addColumn<QString>("code");     // the code box afterwards
+    QTest::addColumn<QString>("name");     // the trade name box afterwards
+    QTest::addColumn<QString>("product");  // the product name afterwards
+    QTest::newRow("exact code") << "0001" << "-" << "0001" << "하나문구" << "";
+    QTest::newRow("exact code, spaces around") << " 0002 " << "-" << "0002" << "가람유통" << "";
+    QTest::newRow("no such code, code typed in the picker") << "9" << "0002" << "0002" << "가람유통" << "";
+    QTest::newRow("no such code, a scan into the picker") << "9" << "8800001000014" << "9" << "" << "모나미 볼펜";
+}
+
+void TstStockScreens::exactSupplierCodeTakenWithoutPicker()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, inPicker);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, product);
+    TFrmSangInoutInput in{QString(), QString()};
+    in.show();
+    QVERIFY(QTest::qWaitForWindowActive(&in));
+    bool pickerShown = false;
+    if (inPicker != QLatin1String("-"))
+        m_env->prompt()->onDialog([&](QDialog *d) {
+            auto *picker = qobject_cast<TFrmSelectCom *>(d);
+            pickerShown = picker != nullptr;
+            if (!picker)
+                return int(QDialog::Rejected);
+            QTest::keyClicks(picker->grid(), inPicker);
+            QTest::keyClick(picker->grid(), Qt::Key_Return);
+            return d->result();
+        });
+    in.edComCode->setFocus();
+    QTest::keyClicks(in.edComCode, typed);
+    QTest::keyClick(in.edComCode, Qt::Key_Return);
+    QCOMPARE(pickerShown, inPicker != QLatin1String("-"));
+    QCOMPARE(m_env->prompt()->unusedAnswers(), 0);
+    QCOMPARE(in.edComCode->text().trimmed(), code);
+    QCOMPARE(in.edSangho->text(), name);
+    QCOMPARE(in.edSangName->text(), product);
+    if (product.isEmpty())
+        QCOMPARE(in.focusWidget(), in.edSangName);
+    else
+        QCOMPARE(in.focusWidget(), in.edSu); // found by its barcode
+
+    // The list window takes an exact code the same way.
+    TFrmSangInOut w;
+    w.edComCode->setText(QStringLiteral("0002"));
+    const int shown = int(m_env->prompt()->shown.size());
+    QTest::keyClick(w.edComCode, Qt::Key_Return);
+    QCOMPARE(int(m_env->prompt()->shown.size()), shown);
+    QCOMPARE(w.edSangho->text(), QStringLiteral("가람유통"));
+    QCOMPARE(w.model()->rowCount(), 1);
+}
+
+// At 1366 x 768 every column shows its whole contents and head, the name
+// takes what is left, and a layout saved narrow does not cut them again.
+void TstStockScreens::listColumnsFitAt1366()
+{
+    StockService s(m_env->db());
+    const StockLine big{QStringLiteral("000100001"), QStringLiteral("8800001000014"), QStringLiteral("모나미 볼펜"), 1234567, 1200};
+    QVERIFY(s.apply(movement(StockInput::Kind::Purchase, QStringLiteral("0001"), QStringLiteral("2004-03-03"), {big})).ok());
+    for (int round = 0; round < 2; ++round) {
+        TFrmSangInOut w;
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DataGrid *g = w.DBGrid;
+        // What the cells need (public through the base view).
+        auto need = [g](int c) { return static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c); };
+        const int name = w.model()->columnOf(QStringLiteral("SangName"));
+        int total = 0;
+        for (int c = 0; c < w.model()->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            total += g->columnWidth(c);
+            if (c == name)
+                continue;
+            const int head = g->horizontalHeader()->sectionSizeHint(c);
+            QVERIFY2(g->columnWidth(c) >= need(c) && g->columnWidth(c) >= head,
+                     qPrintable(QStringLiteral("round %1: %2 is %3 wide, needs %4")
+                                    .arg(round)
+                                    .arg(w.model()->headerData(c, Qt::Horizontal).toString())
+                                    .arg(g->columnWidth(c))
+                                    .arg(qMax(need(c), head))));
+        }
+        QVERIFY2(total <= g->viewport()->width() + 1, qPrintable(QString::number(total)));
+        QVERIFY(g->columnWidth(name) >= need(name));
+        if (round == 0) {
+            shot(&w, "stock_list_1366");
+            // Squeezed by hand and closed: the layout saved narrow.
+            for (int c = 0; c < w.model()->columnCount(); ++c)
+                if (c != name)
+                    g->setColumnWidth(c, 20);
+            w.reject();
+        }
+    }
 }
 
 QTEST_MAIN(TstStockScreens)
