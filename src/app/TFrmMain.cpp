@@ -3,6 +3,7 @@
 #include "Reseller.h"
 #include "common/AppPaths.h"
 #include "data/Dm.h"
+#include "devices/DeviceLog.h"
 #include "maintenance/TFrmDownload.h"
 #include "maintenance/TFrmHelpDown.h"
 #include "maintenance/UpdateUtility.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -91,6 +93,26 @@ TFrmMain::TFrmMain(QWidget *parent)
     m_panels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels[2]->setText(QStringLiteral("사용권한"));
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The last card device problem, from the device log; hidden until one.
+    m_devicePanel = new QLabel(this);
+    m_devicePanel->setObjectName(QStringLiteral("DevicePanel"));
+    m_devicePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_devicePanel->setMaximumWidth(480);
+    m_devicePanel->hide();
+    sb->addPermanentWidget(m_devicePanel);
+    connect(&DeviceLog::shared(), &DeviceLog::problem, this, &TFrmMain::showDeviceProblem);
+    if (!DeviceLog::shared().lastProblem().isEmpty())
+        showDeviceProblem(DeviceLog::shared().lastProblem());
+}
+
+void TFrmMain::showDeviceProblem(const QString &status)
+{
+    const QString &text = status;
+    m_devicePanel->setText(m_devicePanel->fontMetrics().elidedText(text, Qt::ElideRight, 470));
+    m_devicePanel->setToolTip(text + QStringLiteral("\n\n자세한 기록: ") +
+                              QDir::toNativeSeparators(DeviceLog::shared().filePath()));
+    m_devicePanel->show();
 }
 
 QAction *TFrmMain::addItem(QMenu *menu, const QString &name, const QString &caption)

@@ -21,6 +21,9 @@ public:
     void registerScreen(const QString &menuItem, ScreenFactory factory);
     QAction *menuItem(const QString &name) const { return m_items.value(name); }
     QLabel *statusPanel(int i) const { return m_panels.value(i); }
+    // The last card device problem (hidden until there is one).
+    QLabel *devicePanel() const { return m_devicePanel; }
+    void showDeviceProblem(const QString &status);
     QStringList menuCaptions() const; // "관  리/상품 입고" …
 
     void FormActivate();
@@ -48,6 +51,7 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, ScreenFactory> m_screens;
     QList<QLabel *> m_panels;
+    QLabel *m_devicePanel = nullptr;
     QPixmap m_background;
     bool m_closing = false;
 };

@@ -513,12 +513,10 @@ bool TFrmSales::gridKey(QTableView *grid, QKeyEvent *k)
     }
     const QString text = k->text();
     if (!text.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.at(0).isPrint()) {
-        if (grid != DBGrid2) {
-            if (m_lastReaderKey.isValid() && m_lastReaderKey.elapsed() > readerPauseMs)
-                m_readerBuffer.clear();
-            m_lastReaderKey.start();
+        // A keyboard reader's characters, however slowly they come, wait
+        // for the Enter that completes the reading.
+        if (grid != DBGrid2)
             m_readerBuffer += text;
-        }
         return true;
     }
     return false;

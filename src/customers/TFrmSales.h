@@ -37,9 +37,6 @@ public:
     // Characters typed into the customer or consultation list since the
     // last complete reading.
     QString readerBuffer() const { return m_readerBuffer; }
-    // Characters after a pause this long start a new reading: stray keys
-    // typed earlier never prefix the next card number.
-    static inline int readerPauseMs = 3000;
     void clearReaderBuffer() { m_readerBuffer.clear(); }
     QString newCustomerName() const { return m_newCustomerName; }
     QPlainTextEdit *deviceLog() const { return Memo; }
@@ -145,7 +142,6 @@ private:
     CustomerListModel *m_model = nullptr;
     QTableView *m_lastList = nullptr;
     QString m_readerBuffer;
-    QElapsedTimer m_lastReaderKey;
     QString m_newCustomerName;
     bool m_syncing = false;
     int m_activations = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,6 +23,9 @@ public:
     virtual void send(const QByteArray &bytes) = 0;
     virtual void show(const QString &text) = 0;
     virtual void log(const QString &line) = 0;
+    // A device problem (a check byte that differs, an unknown reply, a
+    // resynchronisation, an error the device reports) for the device log.
+    virtual void problem(const QString &text) { Q_UNUSED(text); }
     virtual std::optional<CardCustomer> customer(const QString &gono) = 0;
     // Adds one to the customer's IssueCnt and gives the new count.
     virtual std::optional<int> bumpIssueCount(const QString &gono) = 0;
@@ -43,10 +47,23 @@ struct CardWriteInput
 namespace CardText {
 // An amount rounded to whole won with thousands separators ("1,234,567").
 QString money(double v);
-// Right-aligned in `width` characters; a value too wide loses its
-// separators and, if still too wide, shows as '*', so the next column
-// never moves.
-QString fitRight(const QString &text, int width);
+// One column of a card-face line: the fixed text before it, then the value
+// right-aligned in `width` characters.
+struct Column
+{
+    QString gap;
+    QString value;
+    int width;
+};
+// `lead` followed by the columns, each value ending where its column ends.
+// A value too wide for its column is printed in full: it takes the blanks
+// before it down to one, and past that pushes the rest of the line right;
+// a value never touches the text before it.
+QString columns(const QString &lead, const QList<Column> &cols);
+// Text stored by the program (a name, the shop title) as it may go on the
+// card face: every control character becomes a blank, so none reaches a
+// frame (an ETX would end it early).
+QString cardFace(const QString &text);
 // MMDD of a "YYYY-MM-DD" date.
 QString monthDay(const QString &date);
 // Two digits "00"-"99" of a number in range.

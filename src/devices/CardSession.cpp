@@ -1,4 +1,5 @@
 #include "CardSession.h"
+#include "DeviceLog.h"
 #include "Kb101sWriter.h"
 #include "PetTerminal.h"
 #include "Tw2000Writer.h"
@@ -13,6 +14,7 @@
 #include "widgets/Prompt.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -34,7 +36,6 @@ CardSession::CardSession(TFrmSales &screen)
     , m_screen(screen)
 {
     setObjectName(QStringLiteral("CardSession"));
-    m_clock.start();
     connect(&m_transport, &SerialTransport::received, this, &CardSession::onReceived);
     m_presence.setInterval(1000);
     connect(&m_presence, &QTimer::timeout, this, [this] {
@@ -93,6 +94,7 @@ void CardSession::setup()
     }
     m_key = key;
     m_reader = reader;
+    DeviceLog::shared().setFolder(Dm->dataDir());
     const bool writer = isTw2000(reader) || reader == QLatin1String("KB101S") || reader == QLatin1String("TP3700");
     m_screen.btnRead->setEnabled(writer && !device.isEmpty());
     m_screen.btnInit->setEnabled(writer && !device.isEmpty());
@@ -200,7 +202,10 @@ void CardSession::drain()
         const QByteArray b = m_backlog;
         m_backlog.clear();
         if (isSerialReader(m_reader)) {
-            const QString record = m_assembler.feed(b, m_clock.elapsed());
+            int dropped = 0;
+            const QString record = m_assembler.feed(b, &dropped);
+            if (dropped > 0)
+                problem(QStringLiteral("재동기화: 캐리지 리턴 없이 %1자가 넘어 읽은 자료를 버림").arg(dropped));
             if (!record.isEmpty() && !m_reading) {
                 m_reading = true;
                 // Out of the data event: the reading opens dialogs.
@@ -234,7 +239,34 @@ void CardSession::send(const QByteArray &bytes)
 
 void CardSession::show(const QString &text)
 {
+    if (m_noticeShowing) {
+        ++m_noticeRepeats;
+        DeviceLog::shared().write(m_reader, QStringLiteral("알림 창이 떠 있어 표시하지 않은 알림(%1번째): %2").arg(m_noticeRepeats).arg(text));
+        return;
+    }
+    m_noticeShowing = true;
+    m_noticeRepeats = 0;
+    // Out of the dialogue step: the dialogue goes on while the box is up.
+    QTimer::singleShot(0, this, [this, text] { openNotice(text); });
+}
+
+void CardSession::openNotice(const QString &text)
+{
+    ++m_noticesShown;
+    QPointer<CardSession> self(this);
     Prompt::info(&m_screen, text);
+    if (!self)
+        return;
+    m_noticeShowing = false;
+    if (m_noticeRepeats > 0)
+        DeviceLog::shared().write(m_reader, QStringLiteral("알림 창이 떠 있는 동안 장치 알림 %1건이 더 있었습니다 (앞의 기록 참조)")
+                                                .arg(m_noticeRepeats));
+}
+
+void CardSession::problem(const QString &text)
+{
+    DeviceLog::shared().write(m_reader, text);
+    log(text);
 }
 
 void CardSession::log(const QString &line)

@@ -3,7 +3,6 @@
 #include "ReaderAssembler.h"
 #include "SerialTransport.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -38,11 +37,17 @@ public:
     PetTerminal *pet() const { return m_pet.get(); }
     Tw2000Writer *tw2000() const { return m_tw.get(); }
     Kb101sWriter *kb101s() const { return m_kb.get(); }
+    // Device messages: at most one box is up at a time; what comes while
+    // it is up is counted (and written to the device log), not stacked.
+    bool noticeShowing() const { return m_noticeShowing; }
+    int noticeRepeats() const { return m_noticeRepeats; }
+    int noticesShown() const { return m_noticesShown; }
 
     // CardHost
     void send(const QByteArray &bytes) override;
     void show(const QString &text) override;
     void log(const QString &line) override;
+    void problem(const QString &text) override;
     std::optional<CardCustomer> customer(const QString &gono) override;
     std::optional<int> bumpIssueCount(const QString &gono) override;
     void makeCurrent(const QString &gono) override;
@@ -53,6 +58,7 @@ private:
     void onReceived(const QByteArray &bytes);
     void drain();
     void reading(const QString &record);
+    void openNotice(const QString &text);
     void reset();
     void logResult(const QString &op, int code);
     // Runs a dialogue step; a storage error is shown and the card given back.
@@ -71,7 +77,6 @@ private:
     TFrmSales &m_screen;
     SerialTransport m_transport;
     ReaderAssembler m_assembler;
-    QElapsedTimer m_clock;
     QTimer m_presence;
     QString m_reader, m_key, m_reportedKey;
     std::unique_ptr<PetTerminal> m_pet;
@@ -80,5 +85,8 @@ private:
     QByteArray m_backlog;
     bool m_busy = false;
     bool m_reading = false;
+    bool m_noticeShowing = false;
+    int m_noticeRepeats = 0;
+    int m_noticesShown = 0;
     int m_generation = 0;
 };

@@ -11,14 +11,32 @@ QString CardText::money(double v)
     return n < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-QString CardText::fitRight(const QString &text, int width)
+QString CardText::columns(const QString &lead, const QList<Column> &cols)
+{
+    QString line = lead;
+    qsizetype edge = lead.size();
+    for (const Column &c : cols) {
+        edge += c.gap.size() + c.width;
+        const qsizetype at = line.size();
+        const qsizetype len = c.value.size();
+        // The fixed gap always stays, and never fewer than one blank, so
+        // two values never run together.
+        const qsizetype least = at + qMax<qsizetype>(c.gap.size(), 1);
+        const qsizetype start = qMax(edge - len, least);
+        line += c.gap + QString(start - at - c.gap.size(), QLatin1Char(' ')) + c.value;
+    }
+    return line;
+}
+
+QString CardText::cardFace(const QString &text)
 {
     QString t = text;
-    if (t.size() > width)
-        t.remove(QLatin1Char(','));
-    if (t.size() > width)
-        t = QString(width, QLatin1Char('*'));
-    return t.rightJustified(width, QLatin1Char(' '));
+    for (QChar &c : t) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return t;
 }
 
 QString CardText::monthDay(const QString &date)

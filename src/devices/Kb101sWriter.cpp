@@ -46,6 +46,15 @@ QString Kb101sWriter::errorText(const QByteArray &code)
     return texts.value(code);
 }
 
+QString Kb101sWriter::errorMessage(const QByteArray &body)
+{
+    const QString text = errorText(body.mid(3, 2));
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("알 수 없는 오류 코드 ") +
+           (body.isEmpty() ? QStringLiteral("(빈 응답)") : FrameReader::printable(body, 16));
+}
+
 void Kb101sWriter::start()
 {
     m_op = WaitCard;
@@ -88,6 +97,8 @@ void Kb101sWriter::waitForCard(int ms)
 void Kb101sWriter::feed(const QByteArray &bytes)
 {
     for (const FrameReader::Event &e : m_reader.feed(bytes)) {
+        if (const QString p = FrameReader::describe(e); !p.isEmpty())
+            m_host.problem(p);
         if (e.kind != FrameReader::Event::Frame)
             continue;
         m_host.log(QString::fromLatin1(e.body));
@@ -105,16 +116,18 @@ void Kb101sWriter::refuse(const QString &message)
 
 void Kb101sWriter::frame(const QByteArray &body)
 {
-    if (body.isEmpty())
+    if (body.isEmpty() || (body[0] != 'N' && body[0] != 'P')) {
+        m_host.problem(QStringLiteral("알 수 없는 응답 [%1]").arg(FrameReader::printable(body)));
         return;
+    }
     if (body[0] == 'N') {
-        m_host.show(errorText(body.mid(3, 2)));
+        const QString message = errorMessage(body);
+        m_host.problem(QStringLiteral("오류 응답 [%1]: %2").arg(FrameReader::printable(body), message));
+        m_host.show(message);
         send(QStringLiteral("C20"));
         m_op = (m_op == WaitCard || m_op == Eject) ? Eject : WaitCard;
         return;
     }
-    if (body[0] != 'P')
-        return;
     const QByteArray status = body.mid(1, 4);
     switch (m_op) {
     case WaitCard:
@@ -255,10 +268,11 @@ void Kb101sWriter::writeBack(const CardWriteInput &in)
     m_cardIn = false;
     m_printStep = 1;
     const CardCustomer &c = in.customer;
-    m_line = CardText::monthDay(u.date) + u.kind + CardText::fitRight(CardText::money(u.amount), 13) +
-             CardText::fitRight(CardText::money(u.points), 11) + CardText::fitRight(CardText::money(c.bonusJanPay), 11);
-    m_name = c.name;
-    m_title = in.title;
+    m_line = CardText::columns(CardText::monthDay(u.date) + u.kind, {{QString(), CardText::money(u.amount), 13},
+                                                                  {QString(), CardText::money(u.points), 11},
+                                                                  {QString(), CardText::money(c.bonusJanPay), 11}});
+    m_name = CardText::cardFace(c.name);
+    m_title = CardText::cardFace(in.title);
     const QByteArray zeros(20, '0');
     if (blank) {
         if (!CardText::isCardNumber(c.gono) || c.issueCnt + 1 > 99) {

@@ -25,6 +25,8 @@ public:
 
     static QByteArray command(const QString &cmd, const QByteArray &data = QByteArray());
     static QString errorText(const QByteArray &code);
+    // The text of an error frame's code, or the code named when unknown.
+    static QString errorMessage(const QByteArray &body);
     static constexpr int kLastLine = 25;
 
 private:

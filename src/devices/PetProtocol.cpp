@@ -12,10 +12,18 @@ QByteArray digits(qint64 v, int width)
 }
 } // namespace
 
-PetProtocol::PetProtocol(Sender send)
+PetProtocol::PetProtocol(Sender send, Reporter report)
     : m_send(std::move(send))
-    , m_reader(FrameReader::Check::XorFromStx, false, 400)
+    , m_report(std::move(report))
+    // The terminal's own ACK and 0x0F between frames are no noise.
+    , m_reader(FrameReader::Check::XorFromStx, false, 400, QByteArray("\x06\x0F", 2))
 {
+}
+
+void PetProtocol::report(const QString &text)
+{
+    if (m_report)
+        m_report(text);
 }
 
 QByteArray PetProtocol::frame(char letter, const QByteArray &data)
@@ -215,10 +223,17 @@ QList<PetEvent> PetProtocol::feed(const QByteArray &bytes)
 {
     QList<PetEvent> out;
     for (const FrameReader::Event &f : m_reader.feed(bytes)) {
-        if (f.kind != FrameReader::Event::Frame || f.body.isEmpty())
+        if (const QString p = FrameReader::describe(f); !p.isEmpty())
+            report(p);
+        if (f.kind != FrameReader::Event::Frame)
             continue;
+        // Every complete frame is acknowledged, as the terminal expects.
         if (m_send)
             m_send(QByteArray(1, FrameReader::ACK));
+        if (f.body.isEmpty()) {
+            report(QStringLiteral("빈 프레임"));
+            continue;
+        }
         const char kind = f.body[0];
         const QByteArray data = f.body.mid(1);
         switch (kind) {
@@ -228,8 +243,10 @@ QList<PetEvent> PetProtocol::feed(const QByteArray &bytes)
                 if ((c >= 'a' && c <= 'm') || c == 'q' || c == 'v') {
                     m_pending.clear();
                     out.append({PetEvent::Error, int(c), {}});
+                    break;
                 }
             }
+            report(QStringLiteral("알 수 없는 오류 응답 [%1]").arg(FrameReader::printable(f.body)));
             break;
         case 'g':
             cardData(out, PetEvent::CardFull, data);
@@ -241,6 +258,8 @@ QList<PetEvent> PetProtocol::feed(const QByteArray &bytes)
             if (data.size() == 5 && CardText::isDigits(data)) {
                 m_pending.clear();
                 out.append({PetEvent::Identifiers, data.toInt(), {}});
+            } else {
+                report(QStringLiteral("알 수 없는 식별 응답 [%1]").arg(FrameReader::printable(f.body)));
             }
             break;
         case 'j':
@@ -255,10 +274,14 @@ QList<PetEvent> PetProtocol::feed(const QByteArray &bytes)
                                                            : PetEvent::Status;
                     m_pending.clear();
                     out.append({code, int('W'), {}});
-                } else if (QByteArrayLiteral("CPQRUVX").contains(c)) {
+                    break;
+                }
+                if (QByteArrayLiteral("CPQRUVX").contains(c)) {
                     out.append({PetEvent::Status, int(c), {}});
+                    break;
                 }
             }
+            report(QStringLiteral("알 수 없는 상태 응답 [%1]").arg(FrameReader::printable(f.body)));
             break;
         case 'q': {
             QString t = QString::fromLatin1(data);
@@ -271,6 +294,7 @@ QList<PetEvent> PetProtocol::feed(const QByteArray &bytes)
             out.append({PetEvent::DownloadWanted, 0, {}});
             break;
         default:
+            report(QStringLiteral("알 수 없는 응답 [%1]").arg(FrameReader::printable(f.body)));
             break;
         }
     }

@@ -83,7 +83,10 @@ public:
         PortRange = 75,
     };
     using Sender = std::function<void(const QByteArray &)>;
-    explicit PetProtocol(Sender send);
+    // Told of every device problem: a check byte that differs (the frame
+    // is taken all the same), a resynchronisation, an unknown reply.
+    using Reporter = std::function<void(const QString &)>;
+    explicit PetProtocol(Sender send, Reporter report = Reporter());
 
     int setInitial(const PetSettings &settings);
     PetSettings settings() const { return m_settings; }
@@ -113,8 +116,10 @@ public:
 private:
     void send(char letter, const QByteArray &data = QByteArray());
     void cardData(QList<PetEvent> &out, int code, const QByteArray &data);
+    void report(const QString &text);
 
     Sender m_send;
+    Reporter m_report;
     FrameReader m_reader;
     PetSettings m_settings;
     bool m_initialized = false;

@@ -5,7 +5,7 @@
 
 PetTerminal::PetTerminal(CardHost &host)
     : m_host(host)
-    , m_protocol([&host](const QByteArray &b) { host.send(b); })
+    , m_protocol([&host](const QByteArray &b) { host.send(b); }, [&host](const QString &p) { host.problem(p); })
 {
 }
 
@@ -223,10 +223,10 @@ void PetTerminal::writeBack(const CardWriteInput &in)
     }
     const double bonus = in.customer.bonusJanPay;
     m_lineSum = bonus >= 0 ? std::llround(bonus) : 0;
-    m_lineText = QStringLiteral(" ") + CardText::monthDay(u.date) + u.kind + QStringLiteral(" ") +
-                 CardText::fitRight(CardText::money(u.amount), 11) + QStringLiteral("  ") +
-                 CardText::fitRight(CardText::money(u.points), 11) + QStringLiteral("  ") +
-                 CardText::fitRight(CardText::money(bonus), 11);
+    m_lineText = CardText::columns(QStringLiteral(" ") + CardText::monthDay(u.date) + u.kind,
+                                   {{QStringLiteral(" "), CardText::money(u.amount), 11},
+                                    {QStringLiteral("  "), CardText::money(u.points), 11},
+                                    {QStringLiteral("  "), CardText::money(bonus), 11}});
     if (m_blank) {
         bool ok = false;
         const qint64 number = in.customer.gono.toLongLong(&ok);
@@ -253,7 +253,7 @@ void PetTerminal::writeBack(const CardWriteInput &in)
         r.issueDigit = *count % 10;
         r.lines = {QStringLiteral("회원번호: ") + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0')) +
                        QStringLiteral("                       ( %1 )").arg(*count),
-                   QStringLiteral("회원성명: ") + in.customer.name, in.title, QString(49, QLatin1Char('=')),
+                   QStringLiteral("회원성명: ") + CardText::cardFace(in.customer.name), CardText::cardFace(in.title), QString(49, QLatin1Char('=')),
                    QStringLiteral(" 월일 구분      금 액         적 립        누계"), QString(49, QLatin1Char('='))};
         m_issue = r;
         logResult(QStringLiteral("IssueCard"), m_protocol.issueCard(r));

@@ -1,32 +1,31 @@
 #include "ReaderAssembler.h"
 
-ReaderAssembler::ReaderAssembler(qint64 pauseMs, int maxRecord)
-    : m_pause(pauseMs)
-    , m_max(maxRecord)
+ReaderAssembler::ReaderAssembler(int maxRecord)
+    : m_max(maxRecord)
 {
 }
 
-QString ReaderAssembler::feed(const QByteArray &bytes, qint64 nowMs)
+QString ReaderAssembler::feed(const QByteArray &bytes, int *dropped)
 {
-    if (m_last >= 0 && nowMs - m_last > m_pause)
-        m_buffer.clear();
-    m_last = nowMs;
-    QByteArray complete;
+    if (dropped)
+        *dropped = 0;
     for (const char c : bytes) {
-        if (c == '\r') {
-            if (!m_buffer.isEmpty())
-                complete = m_buffer;
-            m_buffer.clear();
-            continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c != '\r' && (u < 0x20 || u == 0x7F))
             continue;
         if (m_buffer.size() >= m_max) {
-            // No reader sends a record this long: it is noise.
+            if (dropped)
+                *dropped += int(m_buffer.size());
             m_buffer.clear();
-            continue;
         }
         m_buffer += c;
     }
-    return QString::fromLatin1(complete);
+    if (!m_buffer.endsWith('\r'))
+        return QString();
+    QByteArray reading = m_buffer;
+    m_buffer.clear();
+    reading.chop(1);
+    if (reading.isEmpty())
+        return QString();
+    return QString::fromLatin1(reading);
 }

@@ -1,26 +1,28 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-// Assembles the records of a read-only serial card reader: each ends with a
-// carriage return. A pause longer than `pauseMs` empties what came before
-// (line noise, half a swipe), and of several records in one burst only the
-// last complete one counts, so one swipe is one reading. The buffer is
-// bounded; control bytes other than the carriage return are dropped.
+// The reader buffer of a read-only serial card reader. Every character
+// received is appended; when the buffer ends with a carriage return at the
+// end of a data event the reading is complete and the whole buffer is the
+// reading, so of two swipes that arrive together the number is cut from
+// the first. Time plays no part: a pause between characters changes
+// nothing. Control bytes other than the carriage return carry no card data
+// and are not kept (a reader that ends its records with CR LF still
+// completes them). A buffer past `maxRecord` characters is noise, not a
+// card: it is emptied and the caller told.
 class ReaderAssembler
 {
 public:
-    explicit ReaderAssembler(qint64 pauseMs = 500, int maxRecord = 128);
-    // The bytes received at `nowMs` (a monotonic clock); the complete
-    // reading they finish, or an empty string.
-    QString feed(const QByteArray &bytes, qint64 nowMs);
+    explicit ReaderAssembler(int maxRecord = 256);
+    // The bytes of one data event; the complete reading (the buffer
+    // without its last carriage return), or an empty string.
+    QString feed(const QByteArray &bytes, int *dropped = nullptr);
     void reset() { m_buffer.clear(); }
     int buffered() const { return int(m_buffer.size()); }
+    QByteArray buffer() const { return m_buffer; }
 
 private:
-    qint64 m_pause;
     int m_max;
-    qint64 m_last = -1;
     QByteArray m_buffer;
 };

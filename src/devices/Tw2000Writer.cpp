@@ -55,6 +55,15 @@ QString Tw2000Writer::errorText(const QByteArray &code)
     return texts.value(code);
 }
 
+QString Tw2000Writer::errorMessage(const QByteArray &body)
+{
+    const QString text = errorText(body.mid(3, 2));
+    if (!text.isEmpty())
+        return text;
+    return QStringLiteral("알 수 없는 오류 코드 ") +
+           (body.isEmpty() ? QStringLiteral("(빈 응답)") : FrameReader::printable(body, 16));
+}
+
 void Tw2000Writer::start()
 {
     m_polling = true;
@@ -104,6 +113,8 @@ void Tw2000Writer::presence(bool dsr)
 void Tw2000Writer::feed(const QByteArray &bytes)
 {
     for (const FrameReader::Event &e : m_reader.feed(bytes)) {
+        if (const QString p = FrameReader::describe(e); !p.isEmpty())
+            m_host.problem(p);
         if (e.kind == FrameReader::Event::Ack) {
             if (m_awaiting == 1) {
                 m_awaiting = 2;
@@ -126,8 +137,10 @@ void Tw2000Writer::frame(const QByteArray &body)
         errorReport(body);
         return;
     }
-    if (body[0] != 'P')
+    if (body[0] != 'P') {
+        m_host.problem(QStringLiteral("알 수 없는 응답 [%1]").arg(FrameReader::printable(body)));
         return;
+    }
     switch (m_op) {
     case Idle:
         m_awaiting = 1;
@@ -146,7 +159,9 @@ void Tw2000Writer::frame(const QByteArray &body)
 
 void Tw2000Writer::errorReport(const QByteArray &body)
 {
-    m_host.show(errorText(body.mid(3, 2)));
+    const QString message = errorMessage(body);
+    m_host.problem(QStringLiteral("오류 응답 [%1]: %2").arg(FrameReader::printable(body), message));
+    m_host.show(message);
     m_op = Idle;
     m_awaiting = 1;
     m_cardIn = false;
@@ -228,8 +243,9 @@ void Tw2000Writer::writeBack(const CardWriteInput &in)
         return;
     }
     const CardCustomer &c = in.customer;
-    m_line = CardText::monthDay(u.date) + u.kind + CardText::fitRight(CardText::money(u.amount), 8) +
-             CardText::fitRight(CardText::money(u.points), 8) + CardText::fitRight(CardText::money(c.bonusJanPay), 8);
+    m_line = CardText::columns(CardText::monthDay(u.date) + u.kind, {{QString(), CardText::money(u.amount), 8},
+                                                                  {QString(), CardText::money(u.points), 8},
+                                                                  {QString(), CardText::money(c.bonusJanPay), 8}});
     if (m_blank) {
         // The record has five digits for the number and two for the count.
         if (!CardText::isCardNumber(c.gono) || c.issueCnt + 1 > 99) {
@@ -252,8 +268,8 @@ void Tw2000Writer::writeBack(const CardWriteInput &in)
         m_cardIssue = *count;
         m_headers = {US + QStringLiteral("2회원번호:") + US + QStringLiteral("3") + c.gono + US + QStringLiteral("2") +
                          QStringLiteral("          (") + CardText::twoDigits(*count) + QStringLiteral(")"),
-                     US + QStringLiteral("2회원이름:") + US + QStringLiteral("3") + c.name,
-                     US + QStringLiteral("2") + in.title,
+                     US + QStringLiteral("2회원이름:") + US + QStringLiteral("3") + CardText::cardFace(c.name),
+                     US + QStringLiteral("2") + CardText::cardFace(in.title),
                      US + QStringLiteral("2") + QString(31, QLatin1Char('-')),
                      US + QStringLiteral("2 월 일 구분     금 액     적 립     누계")};
         send(QStringLiteral("C70"), QStringLiteral("1") + c.gono + CardText::twoDigits(*count) + QStringLiteral("05"));

@@ -31,6 +31,9 @@ public:
 
     static QByteArray command(const QString &cmd, const QString &data = QString());
     static QString errorText(const QByteArray &code);
+    // What an error frame shows: the text of its code, or for a code the
+    // table does not have, the code named as it came.
+    static QString errorMessage(const QByteArray &body);
     static constexpr int kLastLine = 26;
 
 private:

@@ -13,7 +13,7 @@ class FakeHost : public CardHost
 {
 public:
     QList<QByteArray> sent;
-    QStringList shown, logged, made;
+    QStringList shown, logged, made, problems;
     QMap<QString, CardCustomer> customers;
     QList<std::function<void()>> timers;
     QList<int> delays;
@@ -22,6 +22,7 @@ public:
     void send(const QByteArray &b) override { sent << b; }
     void show(const QString &t) override { shown << t; }
     void log(const QString &l) override { logged << l; }
+    void problem(const QString &p) override { problems << p; }
     std::optional<CardCustomer> customer(const QString &gono) override
     {
         if (!customers.contains(gono))

@@ -1,5 +1,6 @@
 #pragma once
 #include "DeviceTestUtil.h"
+#include "devices/DeviceLog.h"
 #include "devices/SerialTransport.h"
 
 #include <QProcess>
@@ -113,6 +114,14 @@ class PortHost : public FakeHost
 {
 public:
     SerialTransport transport;
+    // Problems go to a device log as the card session writes them.
+    DeviceLog deviceLog;
+    QString deviceName;
+    void problem(const QString &p) override
+    {
+        FakeHost::problem(p);
+        deviceLog.write(deviceName, p);
+    }
     void send(const QByteArray &b) override { transport.write(b); }
     void later(int ms, std::function<void()> fn) override
     {

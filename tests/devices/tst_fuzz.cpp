@@ -10,7 +10,8 @@
 
 // A seeded loop of random and mutated frames through every frame parser:
 // nothing crashes, no buffer grows past its bound, and a frame whose check
-// byte is wrong never gives an event (nor, on the PET terminal, an ACK).
+// byte is wrong is taken as the devices take it (the PET terminal
+// acknowledges it) and reported as a mismatch.
 class TstFuzz : public QObject
 {
     Q_OBJECT
@@ -98,24 +99,27 @@ void TstFuzz::frames()
         const QByteArray fk = mutate(rng, Check::None, b, m);
         if (m == BadCheck) {
             ++badChecks;
-            // From a clean start, a wrong check byte gives nothing at all.
+            // From a clean start, a wrong check byte gives the frame, marked.
             petT.protocol().resetFraming();
             twW.resetFraming();
             raw[0].reset();
             raw[1].reset();
             pet.sent.clear();
-            pet.logged.clear();
+            pet.problems.clear();
             tw.logged.clear();
-            for (const auto &e : raw[0].feed(fp))
-                QVERIFY(e.kind != FrameReader::Event::Frame);
-            for (const auto &e : raw[1].feed(ft))
-                QVERIFY(e.kind != FrameReader::Event::Frame);
-            const int before = petT.protocol().buffered();
-            QVERIFY(petT.protocol().feed(fp).isEmpty());
-            Q_UNUSED(before);
-            QVERIFY(pet.sent.isEmpty());
+            tw.problems.clear();
+            for (int k = 0; k < 2; ++k) {
+                const auto ev = raw[k].feed(k == 0 ? fp : ft);
+                QCOMPARE(ev.size(), 1);
+                QVERIFY(ev[0].badCheck());
+                QCOMPARE(ev[0].body, b);
+            }
+            petT.protocol().feed(fp);
+            QCOMPARE(pet.sent.value(0), QByteArray(1, 0x06));
+            QVERIFY(pet.problems.value(0).startsWith(QStringLiteral("검사 바이트 불일치")));
             twW.feed(ft);
-            QVERIFY(tw.logged.isEmpty());
+            QCOMPARE(tw.logged.value(0), QString::fromLatin1(b));
+            QVERIFY(tw.problems.value(0).startsWith(QStringLiteral("검사 바이트 불일치")));
         } else {
             // Split at a random point, as the port delivers bytes.
             const int cut = int(rng.bounded(fp.size() + 1));
@@ -125,7 +129,7 @@ void TstFuzz::frames()
             kbW.feed(fk);
             events += raw[0].feed(fp).size() + raw[1].feed(ft).size() + raw[2].feed(fk).size();
         }
-        reader.feed(fk, i);
+        reader.feed(fk);
         if (rng.bounded(50) == 0) {
             // Now and then the program's side acts too.
             PendingCard::set(saleUpdate(rng.bounded(2) ? "12345" : "00012"));
@@ -138,7 +142,7 @@ void TstFuzz::frames()
         QVERIFY(petT.protocol().buffered() <= 400);
         QVERIFY(twW.buffered() <= 256);
         QVERIFY(kbW.buffered() <= 256);
-        QVERIFY(reader.buffered() <= 128);
+        QVERIFY(reader.buffered() <= 256);
         for (auto &r : raw)
             QVERIFY(r.buffered() <= 512);
         for (auto *h : {&pet, &tw, &kb}) {
@@ -146,6 +150,7 @@ void TstFuzz::frames()
             h->shown.clear();
             h->logged.clear();
             h->made.clear();
+            h->problems.clear();
             if (h->timers.size() > 8)
                 h->runTimers();
         }

@@ -18,7 +18,7 @@ QList<QByteArray> frames(const QList<FrameReader::Event> &events, int *bad = nul
     for (const auto &e : events) {
         if (e.kind == FrameReader::Event::Frame)
             r << e.body;
-        else if (bad && e.kind == FrameReader::Event::BadCheck)
+        if (bad && e.badCheck())
             ++*bad;
     }
     return r;
@@ -46,9 +46,19 @@ private slots:
 
     void framesSplitAtEveryByte_data();
     void framesSplitAtEveryByte();
-    void badCheckByteGivesNoFrame_data() { framesSplitAtEveryByte_data(); }
-    void badCheckByteGivesNoFrame();
+    void badCheckByteFrameAccepted_data() { framesSplitAtEveryByte_data(); }
+    void badCheckByteFrameAccepted();
     void stxResynchronisesAndBufferIsBounded();
+    void writersAcceptMismatchedCheckBytes_data();
+    void writersAcceptMismatchedCheckBytes();
+    void unknownRepliesAreLogged_data();
+    void unknownRepliesAreLogged();
+    void unknownErrorCodesNamed_data();
+    void unknownErrorCodesNamed();
+    void cardFaceAmounts_data();
+    void cardFaceAmounts();
+    void controlCharactersNeverReachAFrame_data();
+    void controlCharactersNeverReachAFrame();
 
     void readerRecords_data();
     void readerRecords();
@@ -105,38 +115,63 @@ void TstProtocols::framesSplitAtEveryByte()
     QCOMPARE(frames(ev), (QList<QByteArray>{one, two}));
 }
 
-void TstProtocols::badCheckByteGivesNoFrame()
+void TstProtocols::badCheckByteFrameAccepted()
 {
     QFETCH(Check, check);
     if (check == Check::None)
         QSKIP("frames without a check byte");
+    // The devices never verify the check byte: a frame whose check byte
+    // differs is a frame all the same, marked so that it can be logged.
     for (int flip = 1; flip < 256; flip <<= 1) {
         QByteArray bad = FrameReader::frame(check, "P0000");
-        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ flip);
+        const char good = bad[bad.size() - 1];
+        bad[bad.size() - 1] = char(good ^ flip);
         FrameReader r(check);
         int bads = 0;
-        const auto got = frames(r.feed(bad + FrameReader::frame(check, "P1111")), &bads);
-        QCOMPARE(got, QList<QByteArray>{QByteArray("P1111")});
+        const auto events = r.feed(bad + FrameReader::frame(check, "P1111"));
+        QCOMPARE(frames(events, &bads), (QList<QByteArray>{"P0000", "P1111"}));
         QCOMPARE(bads, 1);
+        QCOMPARE(events[0].received, char(good ^ flip));
+        QCOMPARE(events[0].computed, good);
+        QVERIFY(FrameReader::describe(events[0]).startsWith(QStringLiteral("검사 바이트 불일치")));
+        QVERIFY(FrameReader::describe(events[1]).isEmpty());
     }
-    // A changed body byte is caught the same way.
-    QByteArray bad = FrameReader::frame(check, "P0000");
-    bad[2] = 'Q';
-    FrameReader r(check);
-    QVERIFY(frames(r.feed(bad)).isEmpty());
+    // A check byte that is an STX or an ACK is still the check byte.
+    for (char c : {char(0x02), char(0x06)}) {
+        QByteArray f = FrameReader::frame(check, "P0000");
+        f[f.size() - 1] = c;
+        FrameReader r(check, true);
+        QCOMPARE(frames(r.feed(f + FrameReader::frame(check, "P2222"))), (QList<QByteArray>{"P0000", "P2222"}));
+    }
 }
 
 void TstProtocols::stxResynchronisesAndBufferIsBounded()
 {
     FrameReader r(Check::XorFromText, false, 64);
-    // A frame cut short by a new STX is dropped; the new one is read.
-    QCOMPARE(frames(r.feed(QByteArray("\x02P12", 4) + twFrame("P3456"))), QList<QByteArray>{QByteArray("P3456")});
+    // A frame cut short by a new STX is dropped (and reported); the new one is read.
+    const auto cut = r.feed(QByteArray("\x02P12", 4) + twFrame("P3456"));
+    QCOMPARE(frames(cut), QList<QByteArray>{QByteArray("P3456")});
+    QCOMPARE(cut[0].kind, FrameReader::Event::Resync);
+    QCOMPARE(FrameReader::describe(cut[0]), QStringLiteral("재동기화: 끝나지 않은 프레임을 버림 [P12]"));
+    // Bytes between frames are counted and reported once, at the next STX.
+    const auto skipped = r.feed(QByteArray("xyz\r\n") + twFrame("P0001"));
+    QCOMPARE(skipped[0].kind, FrameReader::Event::Resync);
+    QCOMPARE(skipped[0].skipped, 5);
+    QCOMPARE(FrameReader::describe(skipped[0]), QStringLiteral("재동기화: 프레임 밖의 5바이트를 건너뜀"));
+    // Quiet bytes (the PET terminal's own acknowledgements) are no resynchronisation.
+    FrameReader q(Check::XorFromStx, false, 64, QByteArray("\x06\x0F", 2));
+    const auto quiet = q.feed(QByteArray("\x06\x0F", 2) + petFrame("j"));
+    QCOMPARE(quiet.size(), 1);
+    QCOMPARE(quiet[0].body, QByteArray("j"));
     // An endless frame never grows the buffer past its limit.
     const QByteArray flood = QByteArray(1, 0x02) + QByteArray(10000, 'A');
+    int overflows = 0;
     for (int i = 0; i < flood.size(); i += 100) {
-        r.feed(flood.mid(i, 100));
+        for (const auto &e : r.feed(flood.mid(i, 100)))
+            overflows += e.kind == FrameReader::Event::Overflow;
         QVERIFY(r.buffered() <= 64);
     }
+    QCOMPARE(overflows, 1);
     QCOMPARE(frames(r.feed(QByteArray(1, 0x03) + twFrame("P0000"))), QList<QByteArray>{QByteArray("P0000")});
     // ACKs between frames, as the TW2000 sends them.
     FrameReader a(Check::XorFromText, true);
@@ -148,32 +183,38 @@ void TstProtocols::stxResynchronisesAndBufferIsBounded()
 
 void TstProtocols::readerRecords_data()
 {
+    // Each chunk is one data event of the port.
     QTest::addColumn<QList<QByteArray>>("chunks");
-    QTest::addColumn<QList<int>>("times");
     QTest::addColumn<QStringList>("readings");
-    QTest::newRow("one swipe in pieces") << QList<QByteArray>{";123", "45=99", "\r"} << QList<int>{0, 20, 40}
+    QTest::newRow("one swipe in pieces") << QList<QByteArray>{";123", "45=99", "\r"}
                                          << QStringList{{}, {}, ";12345=99"};
-    QTest::newRow("noise before a pause is dropped") << QList<QByteArray>{"x7", ";12345=99\r"} << QList<int>{0, 2000}
-                                                     << QStringList{{}, ";12345=99"};
-    QTest::newRow("two swipes in one burst: the last counts")
-        << QList<QByteArray>{";11111=1\r;22222=2\r"} << QList<int>{0} << QStringList{";22222=2"};
-    QTest::newRow("line feed and controls dropped") << QList<QByteArray>{"\x01" "12345\r\n"} << QList<int>{0}
-                                                    << QStringList{"12345"};
-    QTest::newRow("bare carriage return is nothing") << QList<QByteArray>{"\r", "\r"} << QList<int>{0, 10}
-                                                     << QStringList{{}, {}};
+    QTest::newRow("two swipes in one burst: the number is cut from the first")
+        << QList<QByteArray>{";11111=1\r;22222=2\r"} << QStringList{";11111=1\r;22222=2"};
+    QTest::newRow("second swipe started in the same event: the first waits for it")
+        << QList<QByteArray>{";11111=1\r;222", "22=2\r"} << QStringList{{}, ";11111=1\r;22222=2"};
+    QTest::newRow("two swipes in two events: two readings")
+        << QList<QByteArray>{";11111=1\r", ";22222=2\r"} << QStringList{";11111=1", ";22222=2"};
+    QTest::newRow("noise stays in front of the next swipe")
+        << QList<QByteArray>{"x7", ";12345=99\r"} << QStringList{{}, "x7;12345=99"};
+    QTest::newRow("line feed and controls dropped") << QList<QByteArray>{"\x01" "12345\r\n"} << QStringList{"12345"};
+    QTest::newRow("bare carriage return is nothing") << QList<QByteArray>{"\r", "\r"} << QStringList{{}, {}};
 }
 
 void TstProtocols::readerRecords()
 {
     QFETCH(QList<QByteArray>, chunks);
-    QFETCH(QList<int>, times);
     QFETCH(QStringList, readings);
-    ReaderAssembler a(500);
+    // No clock: how long the reader pauses between characters changes nothing.
+    ReaderAssembler a;
     for (int i = 0; i < chunks.size(); ++i)
-        QCOMPARE(a.feed(chunks[i], times[i]), readings[i]);
-    ReaderAssembler bounded(500, 16);
-    bounded.feed(QByteArray(1000, '9'), 0);
-    QVERIFY(bounded.buffered() <= 16);
+        QCOMPARE(a.feed(chunks[i]), readings[i]);
+    QCOMPARE(a.buffered(), 0);
+    ReaderAssembler bounded(32);
+    int dropped = 0;
+    bounded.feed(QByteArray(1000, '9'), &dropped);
+    QVERIFY(bounded.buffered() <= 32);
+    QCOMPARE(dropped + bounded.buffered(), 1000);
+    QCOMPARE(bounded.feed(";00012=9\r"), QString(QByteArray(1000 % 32, '9') + ";00012=9"));
 }
 
 void TstProtocols::petCommandFrames()
@@ -321,13 +362,6 @@ void TstProtocols::petEveryErrorCode()
         t.feed(petFrame(body));
         QVERIFY(h.shown.isEmpty());
     }
-    // A frame with a bad check byte is neither acknowledged nor acted on.
-    FakeHost h;
-    PetTerminal t(h);
-    QByteArray bad = petFrame("ea");
-    bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 0x20);
-    t.feed(bad);
-    QVERIFY(h.sent.isEmpty() && h.shown.isEmpty());
 }
 
 void TstProtocols::petResponses_data()
@@ -431,7 +465,7 @@ void TstProtocols::twFrameAndErrors()
     const QList<QPair<QByteArray, QString>> texts = {
         {"00", "명령 선두 문자가 틀렸습니다."}, {"04", "장비내 카드가 없는 상태에서 명령 실행"},
         {"11", "마그네틱이 손상되어 사용할 수 없습니다."}, {"12", "마그네틱이 손상되어 사용할 수 없습니다."},
-        {"25", "장비 이상 사용불가"}, {"35", "MARK 번호 이상"}, {"99", ""}};
+        {"25", "장비 이상 사용불가"}, {"35", "MARK 번호 이상"}, {"99", "알 수 없는 오류 코드 N0099"}};
     for (const auto &[code, text] : texts) {
         FakeHost h;
         Tw2000Writer w(h);
@@ -557,7 +591,7 @@ void TstProtocols::kbErrorsAndPauses()
     // Every error code shows its text and ejects.
     const QList<QPair<QByteArray, QString>> texts = {
         {"00", "명령 선두 문자(C)가 틀렸습니다."}, {"15", "쓰기 데이터 길이 이상(30 byte 가 아닐 경우)"},
-        {"23", "인쇄 바이트 크기 지정 이상 "}, {"77", ""}};
+        {"23", "인쇄 바이트 크기 지정 이상 "}, {"77", "알 수 없는 오류 코드 N0077"}};
     for (const auto &[code, text] : texts) {
         h.shown.clear();
         w.feed(kbFrame("N00" + code));
@@ -602,6 +636,288 @@ void TstProtocols::kbCardChecks()
     QCOMPARE(w.cardIn(), cardIn);
     QCOMPARE(h.take(), cardIn ? QByteArray() : Kb101sWriter::command("C20"));
     QCOMPARE(PendingCard::isPending(), !cardIn);
+}
+
+namespace {
+enum Device { Pet, Tw, Kb };
+
+// A card of customer 00012 (issue 3, last line 7) in the device, ready to
+// be written; `blank` puts a blank card in instead.
+void insertCard(FakeHost &h, Device d, PetTerminal *pet, Tw2000Writer *tw, Kb101sWriter *kb, bool blank = false)
+{
+    if (d == Pet) {
+        pet->start();
+        pet->feed(petFrame("i00001"));
+        pet->feed(petFrame(blank ? QByteArray("j") : QByteArray("r13abcde00000121000001600")));
+        QVERIFY(pet->cardIn());
+    } else if (d == Tw) {
+        tw->start();
+        tw->presence(true);
+        tw->feed(QByteArray(1, 0x06) + twFrame("P0000" + QByteArray(blank ? "0000000000" : "1000120307")));
+        QVERIFY(tw->cardIn());
+    } else {
+        kb->feed(kbFrame(blank ? QByteArray("P6002") : "P3000" "1000120307" + QByteArray(20, '0')));
+        kb->feed(kbFrame("P1000"));
+        QVERIFY(kb->cardIn());
+    }
+    h.sent.clear();
+}
+
+// Writes the pending update and answers every step as done; every frame sent.
+QList<QByteArray> writeAll(FakeHost &h, Device d, PetTerminal *pet, Tw2000Writer *tw, Kb101sWriter *kb,
+                           const CardWriteInput &in)
+{
+    QList<QByteArray> out;
+    auto collect = [&] {
+        out += h.sent;
+        h.sent.clear();
+    };
+    if (d == Pet) {
+        pet->writeBack(in);
+        collect();
+        for (int i = 0; i < 2; ++i) {
+            pet->feed(petFrame("oW"));
+            collect();
+        }
+    } else if (d == Tw) {
+        tw->writeBack(in);
+        collect();
+        for (int i = 0; i < 7 && tw->operation() == Tw2000Writer::Write; ++i) {
+            tw->feed(QByteArray(1, 0x06));
+            tw->feed(twFrame("P0000"));
+            collect();
+        }
+    } else {
+        kb->writeBack(in);
+        collect();
+        for (int i = 0; i < 8 && kb->operation() != Kb101sWriter::Eject; ++i) {
+            kb->feed(kbFrame("P1000"));
+            collect();
+        }
+    }
+    return out;
+}
+} // namespace
+Q_DECLARE_METATYPE(Device)
+
+void TstProtocols::writersAcceptMismatchedCheckBytes_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::addColumn<int>("flip");
+    for (int flip : {0x01, 0x40, 0xFF}) {
+        QTest::addRow("PET terminal, check byte ^ 0x%02x", flip) << Pet << flip;
+        QTest::addRow("TW2000, check byte ^ 0x%02x", flip) << Tw << flip;
+    }
+}
+
+void TstProtocols::writersAcceptMismatchedCheckBytes()
+{
+    QFETCH(Device, device);
+    QFETCH(int, flip);
+    FakeHost h;
+    h.customers.insert("00012", CardCustomer{"00012", "김", 3, 1600});
+    auto spoil = [flip](QByteArray f) {
+        f[f.size() - 1] = char(f[f.size() - 1] ^ flip);
+        return f;
+    };
+    if (device == Pet) {
+        PetTerminal t(h);
+        t.start();
+        t.feed(spoil(petFrame("i00001")));
+        h.sent.clear();
+        t.feed(spoil(petFrame("r13abcde00000121000001600")));
+        // Acknowledged and acted on: the card's customer is current.
+        QCOMPARE(h.sent.value(0), QByteArray(1, 0x06));
+        QVERIFY(t.cardIn());
+        QCOMPARE(h.made, QStringList{"00012"});
+    } else {
+        Tw2000Writer w(h);
+        w.start();
+        w.presence(true);
+        w.feed(QByteArray(1, 0x06) + spoil(twFrame("P0000" "1000120307")));
+        QVERIFY(w.cardIn());
+        QCOMPARE(w.nextLine(), 8);
+    }
+    QVERIFY(h.shown.isEmpty());
+    QCOMPARE(h.problems.size(), device == Pet ? 2 : 1);
+    for (const QString &p : h.problems)
+        QVERIFY2(p.startsWith(QStringLiteral("검사 바이트 불일치(받음 0x")) && p.contains(QStringLiteral("받아들임")),
+                 qPrintable(p));
+}
+
+void TstProtocols::unknownRepliesAreLogged_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("PET: unknown letter") << Pet << QByteArray("zz") << "알 수 없는 응답 [zz]";
+    QTest::newRow("PET: unknown error letter") << Pet << QByteArray("ex") << "알 수 없는 오류 응답 [ex]";
+    QTest::newRow("PET: unknown status") << Pet << QByteArray("oZ") << "알 수 없는 상태 응답 [oZ]";
+    QTest::newRow("PET: empty frame") << Pet << QByteArray() << "빈 프레임";
+    QTest::newRow("TW2000: neither P nor N") << Tw << QByteArray("Q1234") << "알 수 없는 응답 [Q1234]";
+    QTest::newRow("KB101S: neither P nor N") << Kb << QByteArray("Z\x01") << "알 수 없는 응답 [Z<01>]";
+    QTest::newRow("KB101S: empty frame") << Kb << QByteArray() << "알 수 없는 응답 []";
+}
+
+void TstProtocols::unknownRepliesAreLogged()
+{
+    QFETCH(Device, device);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, problem);
+    FakeHost h;
+    PetTerminal pet(h);
+    Tw2000Writer tw(h);
+    Kb101sWriter kb(h);
+    if (device == Pet) {
+        pet.feed(petFrame(body));
+    } else if (device == Tw) {
+        tw.start();
+        tw.feed(QByteArray(1, 0x06)); // a result frame is awaited
+        h.sent.clear();
+        tw.feed(twFrame(body));
+    } else {
+        kb.feed(kbFrame(body));
+    }
+    QCOMPARE(h.problems, QStringList{problem});
+    QVERIFY(h.shown.isEmpty());
+    // Nothing is sent for it but the PET terminal's acknowledgement.
+    QCOMPARE(h.take(), device == Pet ? QByteArray(1, 0x06) : QByteArray());
+}
+
+void TstProtocols::unknownErrorCodesNamed_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("KB101S NC2077") << Kb << QByteArray("NC2077") << "알 수 없는 오류 코드 NC2077";
+    QTest::newRow("KB101S short NC20") << Kb << QByteArray("NC20") << "알 수 없는 오류 코드 NC20";
+    QTest::newRow("KB101S bare N") << Kb << QByteArray("N") << "알 수 없는 오류 코드 N";
+    QTest::newRow("KB101S known 15") << Kb << QByteArray("N0015") << "쓰기 데이터 길이 이상(30 byte 가 아닐 경우)";
+    QTest::newRow("TW2000 short NC20") << Tw << QByteArray("NC20") << "알 수 없는 오류 코드 NC20";
+    QTest::newRow("TW2000 NC2099") << Tw << QByteArray("NC2099") << "알 수 없는 오류 코드 NC2099";
+    QTest::newRow("TW2000 control bytes") << Tw << QByteArray("N\x01\xFF", 3) << "알 수 없는 오류 코드 N<01><ff>";
+    QTest::newRow("TW2000 known 07") << Tw << QByteArray("NC2077") << "기기 종류 이상 (SID ERROR)";
+    QTest::newRow("TW2000 long noise cut")
+        << Tw << QByteArray("N9") + QByteArray(30, 'x') << "알 수 없는 오류 코드 N9xxxxxxxxxxxxxx…(32바이트)";
+}
+
+void TstProtocols::unknownErrorCodesNamed()
+{
+    QFETCH(Device, device);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    FakeHost h;
+    Tw2000Writer tw(h);
+    Kb101sWriter kb(h);
+    if (device == Tw) {
+        tw.start();
+        tw.feed(QByteArray(1, 0x06));
+        h.sent.clear();
+        tw.feed(twFrame(body));
+        QCOMPARE(h.take(), Tw2000Writer::command("C00"));
+    } else {
+        kb.feed(kbFrame(body));
+        QCOMPARE(h.take(), Kb101sWriter::command("C20"));
+    }
+    QCOMPARE(h.shown, QStringList{shown});
+    // Every error frame is in the device log, with the frame as it came.
+    QCOMPARE(h.problems.size(), 1);
+    QCOMPARE(h.problems[0], QStringLiteral("오류 응답 [%1]: %2").arg(FrameReader::printable(body), shown));
+}
+
+void TstProtocols::cardFaceAmounts_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("TW2000 as usual") << Tw << 12000.0 << 600.0 << 1600.0 << "1216 판매  12,000     600   1,600";
+    QTest::newRow("TW2000 a million takes the blanks beside it")
+        << Tw << 1234567.0 << 61728.0 << 1600.0 << "1216 판매 1,234,567 61,728  1,600";
+    QTest::newRow("TW2000 every column too wide")
+        << Tw << 12345678.0 << 1234567.0 << 98765432.0 << "1216 판매 12,345,678 1,234,567 98,765,432";
+    QTest::newRow("TW2000 a value that fills its column keeps a blank")
+        << Tw << -999999.0 << -50000.0 << 1600.0 << "1216 판매 -999,999 -50,000  1,600";
+    QTest::newRow("KB101S millions fit") << Kb << 12345678.0 << 617284.0 << 1234567.0
+                                         << "1216 판매   12,345,678    617,284  1,234,567";
+    QTest::newRow("KB101S billions") << Kb << 1234567890.0 << 61728.0 << 1600.0
+                                     << "1216 판매 1,234,567,890    61,728      1,600";
+    QTest::newRow("PET as usual") << Pet << 12000.0 << 600.0 << 1600.0
+                                  << " 1216 판매      12,000          600        1,600";
+    QTest::newRow("PET billions") << Pet << 1234567890.0 << 61728.0 << 1600.0
+                                  << " 1216 판매 1,234,567,890     61,728        1,600";
+}
+
+void TstProtocols::cardFaceAmounts()
+{
+    QFETCH(Device, device);
+    QFETCH(double, amount);
+    QFETCH(double, points);
+    QFETCH(double, balance);
+    QFETCH(QString, line);
+    QVERIFY(!line.contains('*'));
+    FakeHost h;
+    h.customers.insert("00012", CardCustomer{"00012", "김", 3, balance});
+    PetTerminal pet(h);
+    Tw2000Writer tw(h);
+    Kb101sWriter kb(h);
+    insertCard(h, device, &pet, &tw, &kb);
+    PendingCard::set(saleUpdate("00012", amount, points));
+    const QList<QByteArray> sent = writeAll(h, device, &pet, &tw, &kb, {h.customers.value("00012"), "가게"});
+    QByteArray expected;
+    if (device == Pet)
+        expected = petFrame("P08" + QByteArray::number(qint64(balance)).rightJustified(8, '0') +
+                            ToJohab(PetProtocol::slot(line, 50, true)));
+    else if (device == Tw)
+        expected = Tw2000Writer::command("C91", "08" + QString(QChar(0x1F)) + "2" + line);
+    else
+        expected = Kb101sWriter::command("C50", "08\x1E" "04" + ToJohab(line));
+    QVERIFY2(sent.contains(expected), qPrintable(QString::fromLatin1(sent.value(sent.size() - 2).toHex(' '))));
+}
+
+void TstProtocols::controlCharactersNeverReachAFrame_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::newRow("PET terminal issue") << Pet;
+    QTest::newRow("TW2000 issue") << Tw;
+    QTest::newRow("KB101S issue") << Kb;
+}
+
+void TstProtocols::controlCharactersNeverReachAFrame()
+{
+    QFETCH(Device, device);
+    // Stored before text fields refused control characters, or restored.
+    const QString name = QStringLiteral("김\x03철\x02수\x1B\x07");
+    FakeHost h;
+    h.customers.insert("00012", CardCustomer{"00012", name, 3, 1600});
+    PetTerminal pet(h);
+    Tw2000Writer tw(h);
+    Kb101sWriter kb(h);
+    insertCard(h, device, &pet, &tw, &kb, true);
+    PendingCard::set(saleUpdate("00012"));
+    const QList<QByteArray> sent = writeAll(h, device, &pet, &tw, &kb, {h.customers.value("00012"), "가\x03게\x06"});
+    QVERIFY(sent.size() >= 2);
+    QCOMPARE(h.bumps, 1);
+    bool sawName = false;
+    for (const QByteArray &f : sent) {
+        if (f.size() == 1) // ACK or ENQ on its own
+            continue;
+        const int tail = device == Kb ? 1 : 2;
+        QCOMPARE(f.at(0), char(0x02));
+        QCOMPARE(f.at(f.size() - tail), char(0x03));
+        const QByteArray body = f.mid(1, f.size() - 1 - tail);
+        for (char c : body) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            // Only the attribute bytes the writers define are below a blank.
+            QVERIFY2(u >= 0x20 || (device != Pet && (u == 0x1F || u == 0x1E)),
+                     qPrintable(QString::fromLatin1(f.toHex(' '))));
+        }
+        sawName = sawName || body.contains(ToJohab(ToCp949(QStringLiteral("김 철 수  ")))) ||
+                  body.contains(ToCp949(QStringLiteral("김 철 수  ")));
+    }
+    QVERIFY(sawName);
+    QVERIFY(h.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstProtocols)

@@ -6,7 +6,8 @@
 #include "devices/ReaderAssembler.h"
 #include "devices/Tw2000Writer.h"
 
-#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Card visits over a pseudo-terminal pair, byte for byte: the program's
@@ -43,6 +44,8 @@ private slots:
     void tw2000Visits();
     void kb101sVisits_data();
     void kb101sVisits();
+    void mismatchedCheckBytesAccepted_data();
+    void mismatchedCheckBytesAccepted();
 
 private:
     bool connectPair(const LineSettings &line = LineSettings());
@@ -113,18 +116,25 @@ void TstPty::readerSwipe()
 {
     QVERIFY(connectPair(LineSettings::forReader("MST1222")));
     ReaderAssembler a;
-    QElapsedTimer clock;
-    clock.start();
+    int received = 0;
     QStringList readings;
     QObject::connect(&m_host->transport, &SerialTransport::received, [&](const QByteArray &b) {
-        const QString r = a.feed(b, clock.elapsed());
+        received += int(b.size());
+        const QString r = a.feed(b);
         if (!r.isEmpty())
             readings << r;
     });
+    // Half a swipe arrives on its own; the rest, whenever it comes, completes it.
     m_dev->send(";000");
-    QTest::qWait(50);
+    QTRY_COMPARE(received, 4);
+    QCOMPARE(a.buffered(), 4);
     m_dev->send("12=99\r");
     QTRY_COMPARE(readings, QStringList{";00012=99"});
+    // Two swipes written at once: the number is cut from the first.
+    m_dev->send(";00001=1\r;00002=2\r");
+    QTRY_COMPARE(received, 4 + 6 + 18);
+    QTRY_VERIFY(readings.size() >= 2);
+    QVERIFY2(readings[1].startsWith(";00001=1"), qPrintable(readings[1]));
 }
 
 void TstPty::petIssuedCardVisit()
@@ -304,6 +314,66 @@ void TstPty::kb101sVisits()
     QVERIFY(m_dev->mismatch.isEmpty());
     QCOMPARE(m_host->customers.value("00012").issueCnt, blank ? 4 : 3);
     QVERIFY(!w.cardIn() && !PendingCard::isPending());
+}
+
+void TstPty::mismatchedCheckBytesAccepted_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("flip");
+    for (int flip : {0x01, 0x80})
+        for (const char *d : {"TP3700", "TW2000"})
+            QTest::addRow("%s, check byte ^ 0x%02x", d, flip) << QString::fromLatin1(d) << flip;
+}
+
+void TstPty::mismatchedCheckBytesAccepted()
+{
+    QFETCH(QString, device);
+    QFETCH(int, flip);
+    auto spoil = [flip](QByteArray f) {
+        f[f.size() - 1] = char(f[f.size() - 1] ^ flip);
+        return f;
+    };
+    QTemporaryDir dir;
+    m_host->deviceLog.setFolder(dir.path());
+    m_host->deviceName = device;
+    QVERIFY(connectPair());
+    if (device == "TP3700") {
+        PetTerminal t(*m_host);
+        QObject::connect(&m_host->transport, &SerialTransport::received, [&t](const QByteArray &b) { t.feed(b); });
+        // Every reply of the terminal carries a check byte we would not have sent.
+        m_dev->expect(pet("O"), spoil(pet("i00001")));
+        m_dev->expect(ACK);
+        m_dev->expect(pet("C" + ToJohab(QByteArray("WELCOME!!!     THANK YOU !!!  "))),
+                      spoil(pet("r13abcde00000121000001600")));
+        m_dev->expect(ACK);
+        t.start();
+        QTRY_VERIFY2(t.cardIn() && m_dev->done(), qPrintable(m_dev->mismatch));
+        QCOMPARE(m_host->made, QStringList{"00012"});
+    } else {
+        Tw2000Writer w(*m_host);
+        QObject::connect(&m_host->transport, &SerialTransport::received, [&w](const QByteArray &b) { w.feed(b); });
+        m_dev->expect(tw("C20"), ACK);
+        m_dev->expect(ENQ, spoil(tw("P0000")));
+        w.start();
+        QTRY_VERIFY2(m_dev->done() && w.awaiting() == 1, qPrintable(m_dev->mismatch));
+        m_dev->expect(tw("C61"), ACK);
+        m_dev->expect(ENQ, spoil(tw("P0000" "1000120307")));
+        w.presence(true);
+        QTRY_VERIFY2(w.cardIn() && m_dev->done(), qPrintable(m_dev->mismatch));
+        QCOMPARE(w.nextLine(), 8);
+    }
+    QVERIFY(m_dev->mismatch.isEmpty());
+    QVERIFY(m_host->shown.isEmpty());
+    // One line per frame in the device log, naming the device and both bytes.
+    QFile f(dir.filePath("device.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    for (const QString &l : lines) {
+        QVERIFY2(l.contains(QStringLiteral("카드 장치(%1): 검사 바이트 불일치(받음 0x").arg(device)), qPrintable(l));
+        QVERIFY2(l.contains(QStringLiteral("프레임은 받아들임")), qPrintable(l));
+    }
+    QVERIFY(m_host->deviceLog.lastProblem().contains(QStringLiteral("검사 바이트 불일치")));
 }
 
 QTEST_GUILESS_MAIN(TstPty)

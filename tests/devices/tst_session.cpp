@@ -9,12 +9,20 @@
 #include "data/CardQueries.h"
 #include "devices/CardDevices.h"
 #include "devices/CardSession.h"
+#include "devices/DeviceLog.h"
+#include "devices/Kb101sWriter.h"
 #include "devices/PetTerminal.h"
 #include "devices/Tw2000Writer.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTableView>
 #include <QSqlRecord>
 #include <QTest>
@@ -43,7 +51,10 @@ private slots:
     void cardQueries();
     void readerSwipeStartsOneSale();
     void failuresReportedOnce();
-    void strayKeysBeforeAPauseAreDropped();
+    void keyboardReaderFollowsThePart();
+    void mismatchedCheckBytesLoggedInDataFolder();
+    void deviceNoiseRaisesOneBox_data();
+    void deviceNoiseRaisesOneBox();
     void petVisitThroughTheScreen();
     void tw2000CardPresenceAndCancelledSale();
     void pausedStepDroppedWhenSettingsChange();
@@ -126,16 +137,23 @@ void TstSession::readerSwipeStartsOneSale()
     QVERIFY(session.transport().isOpen());
     QCOMPARE(session.transport().device(), m_pty->program);
 
+    int received = 0;
+    QObject::connect(&session.transport(), &SerialTransport::received, &s,
+                     [&received](const QByteArray &b) { received += int(b.size()); });
     m_dev->send(";000");
-    QTest::qWait(30);
+    QTRY_COMPARE(received, 4);
+    QVERIFY(m_sales.isEmpty());
     m_dev->send("12=99\r");
     QTRY_COMPARE(m_sales, QStringList{"00012"});
     QCOMPARE(Dm->currentGono(), QStringLiteral("00012"));
-    // Two swipes in one burst: one sale, for the last one.
-    m_dev->send(";00012=1\r;00001=2\r");
+    // Two swipes in one burst: one sale, for the first card.
+    m_dev->send(";00001=1\r;00012=2\r");
     QTRY_COMPARE(m_sales.size(), 2);
-    QTest::qWait(200);
-    QCOMPARE(m_sales, (QStringList{"00012", "00001"}));
+    QCOMPARE(m_sales.last(), QStringLiteral("00001"));
+    // The next swipe is read on its own: nothing of the burst was left over.
+    m_dev->send(";00012=3\r");
+    QTRY_COMPARE(m_sales.size(), 3);
+    QCOMPARE(m_sales, (QStringList{"00012", "00001", "00012"}));
     // Activations leave the open port as it is.
     s.FormActivate();
     s.FormActivate();
@@ -145,17 +163,23 @@ void TstSession::readerSwipeStartsOneSale()
     QVERIFY(!session.transport().isOpen());
 }
 
-void TstSession::strayKeysBeforeAPauseAreDropped()
+void TstSession::keyboardReaderFollowsThePart()
 {
-    const int pause = TFrmSales::readerPauseMs;
-    TFrmSales::readerPauseMs = 100;
     TFrmSales s;
+    // Whatever was typed before stays in front of the number: the reading
+    // is the whole buffer, and the question names what was read.
     QTest::keyClicks(s.DBGrid, "77");
-    QTest::qWait(250);
     QTest::keyClicks(s.DBGrid, "00012");
-    QCOMPARE(s.readerBuffer(), QStringLiteral("00012"));
+    QCOMPARE(s.readerBuffer(), QStringLiteral("7700012"));
+    m_env->prompt()->no();
     QTest::keyClick(s.DBGrid, Qt::Key_Return);
-    TFrmSales::readerPauseMs = pause;
+    QVERIFY(m_env->prompt()->lastText().startsWith(QStringLiteral("카드번호 : 77000")));
+    QVERIFY(m_sales.isEmpty());
+    QCOMPARE(s.readerBuffer(), QString());
+    // After No, the next reading stands on its own.
+    QTest::keyClicks(s.DBGrid, "000");
+    QTest::keyClicks(s.DBGrid, "12");
+    QTest::keyClick(s.DBGrid, Qt::Key_Return);
     QCOMPARE(m_sales, QStringList{"00012"});
 }
 
@@ -278,6 +302,149 @@ void TstSession::pausedStepDroppedWhenSettingsChange()
     QTest::qWait(1300); // a late "C14" of the old writer would arrive here
     QVERIFY(m_dev->done());
     QVERIFY(m_dev->mismatch.isEmpty());
+}
+
+void TstSession::mismatchedCheckBytesLoggedInDataFolder()
+{
+    QVERIFY(m_pty->start());
+    settings("ZP2000", "COM4", m_pty->program);
+    QVERIFY(m_dev->open(m_pty->device));
+    const QByteArray ACK(1, 0x06), ENQ(1, 0x05);
+    auto spoil = [](QByteArray f) {
+        f[f.size() - 1] = char(f[f.size() - 1] ^ 0x55);
+        return f;
+    };
+    m_dev->expect(tw("C20"), ACK);
+    m_dev->expect(ENQ, spoil(tw("P0000")));
+    bool present = false;
+    TFrmSales s;
+    s.FormActivate();
+    CardSession &session = CardSession::of(s);
+    session.transport().setPresenceProbe([&present] { return present; });
+    QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
+    // The card's frame comes cut short once, then whole with a wrong check byte.
+    m_dev->expect(tw("C61"), ACK);
+    m_dev->expect(ENQ, QByteArray("\x02P00", 3) + spoil(tw("P0000" "1000120307")));
+    present = true;
+    QTRY_VERIFY2_WITH_TIMEOUT(session.tw2000()->cardIn(), qPrintable(m_dev->mismatch), 4000);
+    QVERIFY2(m_env->prompt()->shown.isEmpty(), qPrintable(m_env->prompt()->lastText()));
+
+    QFile f(QDir(m_env->dataDir()).filePath("device.log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].contains(QStringLiteral("카드 장치(ZP2000): 검사 바이트 불일치")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("재동기화: 끝나지 않은 프레임을 버림 [P00]")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(QStringLiteral("검사 바이트 불일치")) && lines[2].contains("[P00001000120307]"),
+             qPrintable(lines[2]));
+    // The main window's status bar shows the last one.
+    QVERIFY(DeviceLog::shared().lastProblem().endsWith(lines[2].section(": ", 1, -1)));
+}
+
+namespace {
+// Message boxes that stay up (running the event loop) until told to go,
+// counting how many are up at once.
+class HeldPrompt : public PromptHandler
+{
+public:
+    std::function<bool()> until;
+    int depth = 0, maxDepth = 0;
+    QStringList texts;
+    void info(QWidget *, const QString &text, const QString &) override
+    {
+        texts << text;
+        maxDepth = qMax(maxDepth, ++depth);
+        // A ticking timer so the loop never sleeps past the condition.
+        QTimer tick;
+        tick.start(20);
+        QElapsedTimer t;
+        t.start();
+        while (!until() && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        --depth;
+    }
+    void error(QWidget *p, const QString &text, const QString &title) override { info(p, text, title); }
+    bool confirm(QWidget *, const QString &text, const QString &) override
+    {
+        texts << text;
+        return false;
+    }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    int execDialog(QDialog *) override { return 0; }
+};
+} // namespace
+
+void TstSession::deviceNoiseRaisesOneBox_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("KB101S") << "KB101S";
+    QTest::newRow("ZP2000") << "ZP2000";
+}
+
+void TstSession::deviceNoiseRaisesOneBox()
+{
+    QFETCH(QString, reader);
+    // A megabyte of random bytes with unknown error frames strewn in.
+    QRandomGenerator rng(20261217);
+    QByteArray noise(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); i += 4) {
+        const quint32 v = rng.generate();
+        memcpy(noise.data() + i, &v, 4);
+    }
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray f = FrameReader::frame(reader == "KB101S" ? FrameReader::Check::None : FrameReader::Check::XorFromText,
+                                                i % 2 ? "NC2077" : "NC20");
+        noise.replace(qsizetype(rng.bounded(noise.size() - 16)), f.size(), f);
+    }
+    // The notices the bare dialogue gives for these bytes.
+    FakeHost ref;
+    int expected = 0;
+    if (reader == "KB101S") {
+        Kb101sWriter w(ref);
+        w.start();
+        w.feed(noise);
+        expected = int(ref.shown.size());
+    } else {
+        Tw2000Writer w(ref);
+        w.start();
+        w.feed(noise);
+        expected = int(ref.shown.size());
+    }
+    QVERIFY2(expected > 50, qPrintable(QString::number(expected)));
+
+    QVERIFY(m_pty->start());
+    settings(reader, "COM4", m_pty->program);
+    QVERIFY(m_dev->open(m_pty->device));
+    auto *held = new HeldPrompt;
+    Prompt::setHandler(std::unique_ptr<PromptHandler>(held));
+    TFrmSales s;
+    s.FormActivate();
+    CardSession &session = CardSession::of(s);
+    session.transport().setPresenceProbe([] { return false; });
+    qsizetype received = 0;
+    QObject::connect(&session.transport(), &SerialTransport::received, &s,
+                     [&received](const QByteArray &b) { received += b.size(); });
+    held->until = [&] { return received >= noise.size(); };
+    m_dev->send(noise);
+    QTRY_VERIFY_WITH_TIMEOUT(received >= noise.size() && !session.noticeShowing(), 120000);
+    // One box, never two at once; every other notice counted while it was up.
+    QCOMPARE(held->maxDepth, 1);
+    QCOMPARE(held->texts.size(), 1);
+    QCOMPARE(held->texts[0], ref.shown[0]);
+    QCOMPARE(session.noticesShown(), 1);
+    QCOMPARE(session.noticeRepeats(), expected - 1);
+    QVERIFY(ref.shown.contains(QStringLiteral("알 수 없는 오류 코드 NC20")));
+    if (reader == "KB101S")
+        QVERIFY(ref.shown.contains(QStringLiteral("알 수 없는 오류 코드 NC2077")));
+    QVERIFY(!ref.shown.contains(QString()));
+    // The count is in the device log, and so the status bar.
+    QVERIFY(DeviceLog::shared().lastProblem().contains(QStringLiteral("장치 알림 %1건이 더").arg(expected - 1)));
+    QFile f(QDir(m_env->dataDir()).filePath("device.log"));
+    QVERIFY(f.size() > 0 && f.size() <= DeviceLog::kMaxBytes);
+    Prompt::setHandler(nullptr);
 }
 
 QTEST_MAIN(TstSession)
