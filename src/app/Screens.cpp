@@ -65,14 +65,4 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuZipcodeDown"), [](QWidget *p) { return new TFrmZipcodeDownload(p); });
     main->registerScreen(QStringLiteral("menuHolidayDown"), [](QWidget *p) { return new TFrmHolidayDown(p); });
     main->exitCheck = [](QWidget *p) { RunExitBackupCheck(p); };
-    main->afterInitialLogin = [](TFrmMain *m) { OfferPasswordChange(m); };
-}
-
-void OfferPasswordChange(TFrmMain *main)
-{
-    if (!Prompt::confirm(main, QStringLiteral("초기 비밀번호로 로그인했습니다.\r\r지금 비밀번호를 바꿀까요?")))
-        return;
-    TFrmDamdang staff(main, true);
-    Prompt::execDialog(&staff);
-    main->FormActivate();
 }

@@ -65,18 +65,15 @@ int RunTamvo(QApplication &app)
     RegisterScreens(&main);
     hideSplash();
 
-    bool initialPassword = false;
     {
+        // An initial or master-set password is changed inside the login.
         TFrmLogIn login;
         Prompt::execDialog(&login);
-        initialPassword = login.usedInitialPassword();
     }
     if (!Session::LoggedIn)
         return 0; // no main window stays open, and no exit check
     main.show();
     main.FormActivate();
-    if (initialPassword)
-        OfferPasswordChange(&main);
     const int rc = app.exec();
     Dm = nullptr;
     return rc;

@@ -203,8 +203,6 @@ void TFrmMain::menuLogoffClick()
     } else {
         TFrmLogIn login(this);
         Prompt::execDialog(&login);
-        if (login.usedInitialPassword() && afterInitialLogin)
-            afterInitialLogin(this);
     }
     FormActivate();
 }

@@ -38,8 +38,6 @@ public:
     std::function<void(QWidget *)> exitCheck;
     // Tests replace the login dialog run by "사용자 변경".
     std::function<void(QWidget *)> runLogin;
-    // Offered after a login with the initial password.
-    std::function<void(TFrmMain *)> afterInitialLogin;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <memory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPostHint = QStringLiteral("<- 읍면동을 입력한후 엔터하세요");
+const QString kPostHint = QStringLiteral("<- 도로명(건물번호)이나 읍면동을 입력한후 엔터하세요");
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -536,9 +537,22 @@ bool TFrmGoInput::postEnter(QLineEdit *post)
     const QString text = post->text();
     if (!ZipcodeLookup::isDistrictName(text))
         return false; // a zip code typed in: just move on
+    // The road-name register once it is imported: a road (and building
+    // number) first, else a 읍면동. Before that the old 6-digit register.
     QueryModel result(Dm->db());
+    bool road = false;
     try {
-        ZipcodeQueries(Dm->db()).openByDistrict(result, text);
+        ZipcodeQueries zip(Dm->db());
+        road = zip.hasRoads();
+        if (road) {
+            const std::optional<ZipcodeLookup::RoadQuery> q = ZipcodeLookup::roadQuery(text);
+            if (q)
+                zip.openByRoad(result, q->road, q->bldMain, q->bldSub);
+            if (!q || result.rowCount() == 0)
+                zip.openByRoadDistrict(result, text.trimmed());
+        } else {
+            zip.openByDistrict(result, text);
+        }
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return true;
@@ -548,13 +562,19 @@ bool TFrmGoInput::postEnter(QLineEdit *post)
         Prompt::info(this, ZipcodeLookup::noDataText());
         return true;
     }
-    TFrmPostFind picker(&result, this);
+    std::unique_ptr<TFrmPostFind> pickerHolder(
+        road ? new TFrmPostFind(&result,
+                                {QStringLiteral("우편번호"), QStringLiteral("도로명주소"), QStringLiteral("참고항목"),
+                                 QStringLiteral("지번")},
+                                this)
+             : new TFrmPostFind(&result, this));
+    TFrmPostFind &picker = *pickerHolder;
     const bool chosen = Prompt::execDialog(&picker) == QDialog::Accepted && !picker.chosen().isEmpty();
     const QSqlRecord row = picker.chosen();
     result.closeQuery();
     if (!chosen)
         return true;
-    const ZipcodeLookup::Address a = ZipcodeLookup::addressOf(row);
+    const ZipcodeLookup::Address a = road ? ZipcodeLookup::roadAddressOf(row) : ZipcodeLookup::addressOf(row);
     QLineEdit *line1 = post == edPost1 ? edJuso11 : edJuso21;
     QLineEdit *line2 = post == edPost1 ? edJuso12 : edJuso22;
     line1->setText(a.line1);

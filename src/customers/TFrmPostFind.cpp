@@ -10,18 +10,27 @@
 #include <QVBoxLayout>
 
 TFrmPostFind::TFrmPostFind(QueryModel *result, QWidget *parent)
+    : TFrmPostFind(result,
+                   {QStringLiteral("우편번호"), QStringLiteral("시도"), QStringLiteral("시군구"), QStringLiteral("읍면동"),
+                    QStringLiteral("리"), QStringLiteral("도서"), QStringLiteral("번지"), QStringLiteral("대량발송처")},
+                   parent)
+{
+}
+
+TFrmPostFind::TFrmPostFind(QueryModel *result, const QStringList &captions, QWidget *parent)
     : QDialog(parent), m_result(result)
 {
     setObjectName(QStringLiteral("FrmPostFind"));
     setWindowTitle(QStringLiteral("우편번호 찾기(선택 후 엔터를 누르세요)"));
-    const char *captions[] = {"우편번호", "시도", "시군구", "읍면동", "리", "도서", "번지", "대량발송처"};
-    for (int i = 0; i < 8 && i < result->columnCount(); ++i)
-        result->setHeaderData(i, Qt::Horizontal, QString::fromUtf8(captions[i]));
+    for (int i = 0; i < captions.size() && i < result->columnCount(); ++i)
+        result->setHeaderData(i, Qt::Horizontal, captions.at(i));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(result);
     SetupListGrid(DBGrid1);
+    for (int c = int(captions.size()); c < result->columnCount(); ++c)
+        DBGrid1->setColumnHidden(c, true);
     DBGrid1->resizeColumnsToContents();
     for (int c = 0; c < result->columnCount(); ++c)
         DBGrid1->setColumnWidth(c, DBGrid1->columnWidth(c) + 16);

@@ -13,6 +13,9 @@ class TFrmPostFind : public QDialog
     Q_OBJECT
 public:
     TFrmPostFind(QueryModel *result, QWidget *parent = nullptr);
+    // Another register's columns: the captions of the first columns shown,
+    // the others hidden.
+    TFrmPostFind(QueryModel *result, const QStringList &captions, QWidget *parent = nullptr);
 
     QSqlRecord chosen() const { return m_chosen; }
 

@@ -41,3 +41,26 @@ QSqlRecord StaffQueries::entryRow(qint64 num)
         {num});
     return rows.isEmpty() ? QSqlRecord() : rows.first();
 }
+
+bool StaffQueries::mustChangePassword(qint64 num)
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"PasswdReset\" WHERE \"DamdangNum\" = ?"), {num}).toInt() > 0;
+}
+
+void StaffQueries::setMustChangePassword(qint64 num, bool mustChange)
+{
+    Transaction tx(m_db);
+    m_db.remove(QStringLiteral("PasswdReset"), QStringLiteral("\"DamdangNum\" = ?"), {num});
+    if (mustChange)
+        m_db.insert(QStringLiteral("PasswdReset"), {{QStringLiteral("DamdangNum"), num}});
+    tx.commit();
+}
+
+void StaffQueries::setOwnPassword(qint64 num, const QString &hash)
+{
+    Transaction tx(m_db);
+    if (m_db.update(QStringLiteral("Damdang"), {{QStringLiteral("Passwd"), hash}}, QStringLiteral("\"Num\" = ?"), {num}) != 1)
+        throw DbError(QStringLiteral("담당자를 찾을 수 없습니다. 이미 삭제되었을 수 있습니다."));
+    m_db.remove(QStringLiteral("PasswdReset"), QStringLiteral("\"DamdangNum\" = ?"), {num});
+    tx.commit();
+}

@@ -32,6 +32,13 @@ public:
     // password. An empty record when the row is gone.
     QSqlRecord entryRow(qint64 num);
 
+    // The master set or reset this row's password: its user chooses a new
+    // one at the next login (table PasswdReset).
+    bool mustChangePassword(qint64 num);
+    void setMustChangePassword(qint64 num, bool mustChange);
+    // The user's own new password: stored and the reset mark cleared, together.
+    void setOwnPassword(qint64 num, const QString &hash);
+
 private:
     Database &m_db;
 };

@@ -162,6 +162,21 @@ QList<TableDef> build()
                {idx("iGono", {asc("Gono")}), idx("iYDate", {asc("YDate")})});
     // The shop's own days off ("yyyymmdd"), drawn apart from public holidays.
     t << table("ShopHoliday", "ShopHoliday.DB", {text("SDate", 10, "날짜"), text("Name", 40, "쉬는 날")}, {}, "SDate");
+    // A staff row listed here logs in only to choose a new password: the
+    // master set or reset it. The user's own change removes the row.
+    t << table("PasswdReset", "PasswdReset.DB", {autoinc("Num"), integer("DamdangNum", "담당자")},
+               {idx("iDamdangNum", {asc("DamdangNum")})});
+    // Road-name postal codes (5 digits, since 2015-08-01) as the post office
+    // publishes them, one province file at a time; Juso and Refer are the
+    // address line and its reference part, made once at import.
+    t << table("ZipRoad", "ZipRoad.DB",
+               {autoinc("Num"), text("Zipcode", 5, "우편번호"), text("Sido", 40, "시도"),
+                text("Sigungu", 40, "시군구"), text("Eupmyeon", 40, "읍면"), text("Road", 80, "도로명"),
+                text("Under", 1, "지하"), integer("BldMain", "건물번호본번"), integer("BldSub", "건물번호부번"),
+                text("Dong", 40, "법정동"), text("Ri", 40, "리"), text("HDong", 40, "행정동"),
+                text("Jibun", 120, "지번"), text("BldName", 200, "건물명"), text("Bulk", 100, "다량배달처"),
+                text("OldZip", 7, "구우편번호"), text("Juso", 255, "도로명주소"), text("Refer", 255, "참고항목")},
+               {idx("iRoad", {asc("Road"), asc("BldMain")}), idx("iDong", {asc("Dong")}), idx("iSido", {asc("Sido")})});
     return t;
 }
 

@@ -48,7 +48,7 @@ struct TableDef
     QString sqlIndexName(const IndexDef &idx) const { return name + QLatin1Char('_') + idx.name; }
 };
 
-// All twenty tables in the order CreateDB visits them.
+// Every table, in the order CreateDB visits them.
 const QList<TableDef> &AllTables();
 // Finds a table by name in any letter case, with or without ".DB".
 const TableDef *FindTable(const QString &name);

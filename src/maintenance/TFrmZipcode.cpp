@@ -1,11 +1,19 @@
 #include "TFrmZipcode.h"
+#include "RoadZipImport.h"
 
 #include "data/DbError.h"
 #include "data/ZipcodeQueries.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompt.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +37,70 @@ ListWindow::Shape TFrmZipcode::makeShape()
 TFrmZipcode::TFrmZipcode(QWidget *parent) : ListWindow(makeShape(), parent)
 {
     setObjectName(QStringLiteral("FrmZipcode"));
+    // The list above is the old 6-digit register, kept for reading; the
+    // road-name register (5 digits) comes from the post office's files.
+    QAction *close = commandAction(CmdClose);
+    auto *import = new QAction(QStringLiteral("도로명 우편번호 가져오기"), this);
+    toolBar()->insertAction(close, import);
+    toolBar()->insertSeparator(close);
+    if (QWidget *w = toolBar()->widgetForAction(import))
+        w->setObjectName(QStringLiteral("btnImportRoad"));
+    connect(import, &QAction::triggered, this, &TFrmZipcode::chooseRoadFiles);
+    m_roadLabel = new QLabel(this);
+    m_roadLabel->setObjectName(QStringLiteral("lblRoad"));
+    m_roadLabel->setWordWrap(true);
+    if (auto *lay = qobject_cast<QVBoxLayout *>(layout()))
+        lay->insertWidget(1, m_roadLabel);
+    showRoadCount();
+}
+
+void TFrmZipcode::showRoadCount()
+{
+    qint64 n = 0;
+    try {
+        n = ZipcodeQueries(Dm->db()).roadCount();
+    } catch (const DbError &) {
+        // The count is a help only.
+    }
+    m_roadLabel->setText(
+        n > 0 ? QStringLiteral("도로명 우편번호(5자리) %1건이 있습니다. 고객 주소는 도로명으로 찾습니다. 아래 목록은 옛 우편번호(6자리)입니다.")
+                    .arg(QLocale(QLocale::Korean).toString(n))
+              : QStringLiteral("도로명 우편번호(5자리)가 아직 없습니다. 우체국 홈페이지에서 받은 시도별 도로명주소 우편번호 파일을 "
+                               "[도로명 우편번호 가져오기]로 넣으세요. 아래 목록은 옛 우편번호(6자리)입니다."));
+}
+
+void TFrmZipcode::chooseRoadFiles()
+{
+    QFileDialog dialog(this, QStringLiteral("도로명 우편번호 파일"), QDir::homePath(),
+                       QStringLiteral("도로명주소 우편번호 파일 (*.txt *.TXT)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    importRoadFiles(dialog.selectedFiles());
+}
+
+void TFrmZipcode::importRoadFiles(const QStringList &files)
+{
+    QStringList done, refused;
+    const QLocale ko(QLocale::Korean);
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        for (const QString &f : files) {
+            const RoadZipImport::Result r = RoadZipImport::importFile(Dm->db(), f);
+            if (r.ok)
+                done << QStringLiteral("%1: %2건").arg(r.sidos.join(QStringLiteral(", ")), ko.toString(r.rows));
+            else
+                refused << r.message;
+        }
+        QGuiApplication::restoreOverrideCursor();
+    }
+    showRoadCount();
+    if (!done.isEmpty())
+        Prompt::info(this, QStringLiteral("도로명 우편번호를 가져왔습니다.\r\r") + done.join(QLatin1Char('\r')));
+    if (!refused.isEmpty())
+        Prompt::error(this, QStringLiteral("다음 파일은 가져오지 않았습니다.\r\r") + refused.join(QStringLiteral("\r\r")));
 }
 
 void TFrmZipcode::onAdd()

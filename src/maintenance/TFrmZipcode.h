@@ -2,6 +2,7 @@
 #include "data/RowEditor.h"
 #include "widgets/ListWindow.h"
 
+class QLabel;
 class QLineEdit;
 
 // "우편번호 ": the zip code register, browsed, searched by town and
@@ -12,6 +13,13 @@ class TFrmZipcode : public ListWindow
 public:
     explicit TFrmZipcode(QWidget *parent = nullptr);
 
+    // "도로명 우편번호 가져오기": the post office's province files chosen in
+    // a file dialog, imported one by one (each file whole or not at all).
+    void chooseRoadFiles();
+    // Imports the files and says what came in and what was refused.
+    void importRoadFiles(const QStringList &files);
+    QLabel *roadLabel() const { return m_roadLabel; }
+
 protected:
     void onAdd() override;
     void onEdit() override;
@@ -21,6 +29,8 @@ protected:
 
 private:
     static Shape makeShape();
+    void showRoadCount();
+    QLabel *m_roadLabel = nullptr;
 };
 
 // "우편번호 수정": one entry of the register, for adding and correcting.

@@ -5,6 +5,7 @@
 #include "common/TextUtil.h"
 #include "data/Database.h"
 #include "data/StaffQueries.h"
+#include "users/LoginService.h"
 #include "users/PasswordHash.h"
 #include "users/Session.h"
 
@@ -155,6 +156,22 @@ Outcome StaffEntry::save(const QString &password, const QString &confirm)
     if (!birthDay.trimmed().isEmpty() && !IsValidDateText(birthDay))
         return Outcome::refused(QStringLiteral("생일이 올바른 날짜가 아닙니다.\r\r2000-01-31과 같이 입력하세요."));
 
+    // A password set on one's own row is the user's own choice; set on any
+    // other row (by the master) it is a temporary one, changed at that
+    // user's next login.
+    bool own = false;
+    if (change == StaffRegister::PasswordChange::Set) {
+        try {
+            own = Session::LoggedIn && !m_isNew && num() == StaffRegister::loginRow(m_db, Session::CurrentUser);
+        } catch (const DbError &e) {
+            return Outcome::failed(e);
+        }
+        if (own) {
+            const QString refusal = LoginService::refusalFor(QString(), password, confirm);
+            if (!refusal.isEmpty())
+                return Outcome::refused(refusal);
+        }
+    }
     QString hash;
     if (change == StaffRegister::PasswordChange::Set) {
         try {
@@ -163,12 +180,25 @@ Outcome StaffEntry::save(const QString &password, const QString &confirm)
             return Outcome::refused(QStringLiteral("비밀번호를 저장하지 못했습니다.\r\r메모리가 부족합니다. 다른 프로그램을 닫고 다시 해 보세요."));
         }
     }
-    const Outcome o = PostRow(m_db, m_row, [&](Transaction &) {
+    const RowEditor before = m_row;
+    Outcome o = Outcome::done();
+    try {
+        // The row and its reset mark land together.
+        Transaction tx(m_db);
+        o = PostRow(m_db, m_row, [&](Transaction &) {
+            if (!hash.isEmpty())
+                m_row.setValue(QStringLiteral("Passwd"), hash);
+            return Outcome::done();
+        });
+        if (!o.ok())
+            return o;
         if (!hash.isEmpty())
-            m_row.setValue(QStringLiteral("Passwd"), hash);
-        return Outcome::done();
-    });
-    if (o.ok())
-        m_passwordChanged = change == StaffRegister::PasswordChange::Set;
+            StaffQueries(m_db).setMustChangePassword(num(), !own);
+        tx.commit();
+    } catch (const DbError &e) {
+        m_row = before;
+        return Outcome::failed(e);
+    }
+    m_passwordChanged = change == StaffRegister::PasswordChange::Set;
     return o;
 }

@@ -50,10 +50,42 @@ LoginService::Result LoginService::logIn(const QString &typedName, const QString
     return Result::Ok;
 }
 
-bool LoginService::usesInitialPassword(const QString &, const QString &password)
+bool LoginService::mustChangePassword(const QString &typedName, const QString &password)
 {
     const QString initial = InstallSettings::initialPassword();
-    return !initial.isEmpty() && password == initial;
+    if (!initial.isEmpty() && password == initial)
+        return true;
+    const std::optional<StaffQueries::Login> row = StaffQueries(m_db).staffForLogin(typedName);
+    return row && StaffQueries(m_db).mustChangePassword(row->num);
+}
+
+QString LoginService::refusalFor(const QString &current, const QString &newPassword, const QString &confirm)
+{
+    if (newPassword.size() < kMinPasswordLength)
+        return QStringLiteral("새 비밀번호는 %1자 이상이어야 합니다.").arg(kMinPasswordLength);
+    if (newPassword != confirm)
+        return QStringLiteral("비밀번호가  일치 하지 않습니다.");
+    // Every copy of the program knows the initial password.
+    const QString initial = InstallSettings::initialPassword();
+    if (!initial.isEmpty() && newPassword == initial)
+        return QStringLiteral("초기 비밀번호는 쓸 수 없습니다.\r\r다른 비밀번호를 정하세요.");
+    if (newPassword == current)
+        return QStringLiteral("지금 쓰는 비밀번호와 다른 비밀번호를 정하세요.");
+    return QString();
+}
+
+QString LoginService::changeOwnPassword(const QString &typedName, const QString &current, const QString &newPassword,
+                                        const QString &confirm)
+{
+    const QString refusal = refusalFor(current, newPassword, confirm);
+    if (!refusal.isEmpty())
+        return refusal;
+    StaffQueries staff(m_db);
+    const std::optional<StaffQueries::Login> row = staff.staffForLogin(typedName);
+    if (!row)
+        return messageFor(Result::UnknownUser);
+    staff.setOwnPassword(row->num, HashPassword(newPassword));
+    return QString();
 }
 
 QString LoginService::messageFor(Result r)

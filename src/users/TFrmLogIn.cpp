@@ -1,6 +1,8 @@
 #include "TFrmLogIn.h"
 #include "LoginService.h"
+#include "InstallSettings.h"
 #include "Session.h"
+#include "TFrmPasswordChange.h"
 #include "common/AppPaths.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
@@ -135,7 +137,28 @@ void TFrmLogIn::btnLoginClick()
         }
         return;
     }
-    m_initial = svc.usesInitialPassword(name, pass);
+    // The initial password, or one the master set, opens nothing until the
+    // user has chosen their own; cancelling that ends the login.
+    bool mustChange = false;
+    try {
+        mustChange = svc.mustChangePassword(name, pass);
+    } catch (const DbError &err) {
+        Session::LoggedIn = false; // not known: nothing opens, the dialog stays
+        Prompt::error(this, err.message());
+        return;
+    }
+    if (mustChange) {
+        const QString initial = InstallSettings::initialPassword();
+        TFrmPasswordChange change(name, pass, !initial.isEmpty() && pass == initial, this);
+        if (Prompt::execDialog(&change) != QDialog::Accepted) {
+            Session::LoggedIn = false;
+            Session::CurrentUser.clear();
+            Session::CurrentLevel.clear();
+            edtPasswd->clear();
+            reject();
+            return;
+        }
+    }
     accept();
 }
 

@@ -19,10 +19,10 @@ public:
     QPushButton *btnLogin;
     QPushButton *btnCancel;
 
+    // A login with the initial password, or with one the master set, runs
+    // TFrmPasswordChange first: the dialog is accepted only once the user
+    // has a password of their own.
     void btnLoginClick();
-    // True after a login with the installation's initial password, so the
-    // caller can offer to change it.
-    bool usedInitialPassword() const { return m_initial; }
     void btnCancelClick();
 
 protected:
@@ -33,5 +33,4 @@ protected:
 private:
     QPixmap m_picture;
     bool m_prepared = false;
-    bool m_initial = false;
 };

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTemporaryDir>
@@ -24,14 +25,19 @@ bool report(const GridExport::Progress &p, int done, int total)
     return !p || p(done, total);
 }
 
-QString csvField(const QString &s)
+QString csvQuoted(const QString &s)
 {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))
-        && !s.contains(QLatin1Char('\r')))
-        return s;
     QString q = s;
     q.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A plain negative number as a list shows it ("-5", "-1,234.5"): a number
+// to every spreadsheet, never a formula.
+bool isPlainNegativeNumber(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^-(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?$"));
+    return re.match(s).hasMatch();
 }
 
 QString textField(QString s)
@@ -118,8 +124,9 @@ GridExport::Result writeStream(const GridTable &t, const QString &fileName, Grid
             break;
         }
         case GridExport::Format::Csv: {
-            for (QString &s : cells)
-                s = csvField(s);
+            for (int c = 0; c < cols; ++c)
+                cells[c] = GridExport::csvCell(cells[c], r >= 0 && t.columns[c].numeric && t.number
+                                                             && t.number(r, c).isValid());
             out << cells.join(QLatin1Char(',')) << "\r\n";
             break;
         }
@@ -333,4 +340,18 @@ double GridExport::excelWidthOf(const QString &text)
         w += wide ? 2.2 : 1.1;
     }
     return w;
+}
+
+QString GridExport::csvCell(const QString &text, bool isNumber)
+{
+    // Spreadsheets take a cell starting with one of these for a formula
+    // (OWASP, "CSV Injection"): a text cell gets a leading apostrophe inside
+    // its quotes, which shows the text as it is.
+    static const QString kFormulaStart = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && kFormulaStart.contains(text.at(0)) && !isNumber && !isPlainNegativeNumber(text))
+        return csvQuoted(QLatin1Char('\'') + text);
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+        || text.contains(QLatin1Char('\r')))
+        return csvQuoted(text);
+    return text;
 }

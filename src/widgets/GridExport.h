@@ -42,6 +42,12 @@ public:
     static void setRowsPerSheet(int rows);
     static int rowsPerSheet();
 
+    // One CSV cell. A text that a spreadsheet would take for a formula (it
+    // starts with = + - @, a tab or a carriage return) gets a leading
+    // apostrophe inside quotes; numbers stay numbers (isNumber: a number of
+    // a numeric column; a plain "-5" also stays as it is).
+    static QString csvCell(const QString &text, bool isNumber);
+
     // Excel column width for a text: Hangul and other wide characters count two.
     static double excelWidthOf(const QString &text);
 };

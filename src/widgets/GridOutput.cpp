@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -22,6 +24,24 @@ std::optional<GridTable> ReadRows(QWidget *parent, QTableView *grid)
 {
     OutputProgress progress(parent, QStringLiteral("자료를 읽는 중입니다..."));
     return GridTable::fromView(grid, progress.reading());
+}
+// CSV holds no cell types: a spreadsheet reads a code like 00123 as the
+// number 123. Said beside the CSV choice, with the format that keeps it.
+void AddCsvNote(QFileDialog *dialog)
+{
+    auto *note = new QLabel(QStringLiteral("CSV 파일은 칸의 형식을 담지 못해 00123 같은 코드가 스프레드시트에서 123으로 "
+                                           "바뀝니다. 코드를 글자 그대로 두려면 엑셀 파일(*.xlsx)로 저장하세요."),
+                            dialog);
+    note->setObjectName(QStringLiteral("lblCsvNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("QLabel { color: #8a5a00; }"));
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+    auto follow = [note](const QString &filter) {
+        note->setVisible(GridExport::formatOfFilter(filter) == GridExport::Format::Csv);
+    };
+    QObject::connect(dialog, &QFileDialog::filterSelected, note, follow);
+    follow(dialog->selectedNameFilter());
 }
 } // namespace
 
@@ -47,6 +67,7 @@ QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(GridExport::filters());
     dialog.selectFile(defaultName);
+    AddCsvNote(&dialog);
     if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const GridExport::Format format = GridExport::formatOfFilter(dialog.selectedNameFilter());

@@ -9,6 +9,10 @@
 #include "customers/TFrmGonoEdit.h"
 #include "customers/TFrmPostFind.h"
 #include "customers/ZipcodeLookup.h"
+#include "common/Cp949.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -38,6 +42,26 @@ void addZip(Database &db, const char *zip, const char *gugun, const char *dong, 
                                           {"Ri", QString()},
                                           {"iland", QString()},
                                           {"abulk", QString::fromUtf8(bulk)}});
+}
+// A road-name register row as the import makes it.
+void addRoad(Database &db, const char *zip, const char *sigungu, const char *road, int main, int sub, const char *dong,
+             const char *building)
+{
+    QString number = QString::number(main) + (sub ? QStringLiteral("-%1").arg(sub) : QString());
+    const QString juso = QStringLiteral("서울특별시 %1 %2 %3").arg(QString::fromUtf8(sigungu), QString::fromUtf8(road), number);
+    QStringList refer{QString::fromUtf8(dong)};
+    if (*building)
+        refer << QString::fromUtf8(building);
+    db.insert(QStringLiteral("ZipRoad"), {{"Zipcode", QString::fromUtf8(zip)},
+                                          {"Sido", QStringLiteral("서울특별시")},
+                                          {"Sigungu", QString::fromUtf8(sigungu)},
+                                          {"Road", QString::fromUtf8(road)},
+                                          {"BldMain", main},
+                                          {"BldSub", sub},
+                                          {"Dong", QString::fromUtf8(dong)},
+                                          {"HDong", QString::fromUtf8(dong)},
+                                          {"Juso", juso},
+                                          {"Refer", "(" + refer.join(", ") + ")"}});
 }
 } // namespace
 
@@ -69,6 +93,12 @@ private slots:
     void addressLookup();
     void addressLookupNothingFound();
     void addressLookupCancelled();
+    void roadQueries_data();
+    void roadQueries();
+    void roadAddressLines_data();
+    void roadAddressLines();
+    void roadAddressLookup_data();
+    void roadAddressLookup();
     void birthdayNeverBlankedByAccident_data();
     void birthdayNeverBlankedByAccident();
     void correctedBirthdaySavesItsYearlyDate();
@@ -115,7 +145,7 @@ void TstEntryDialog::opensOnFirstTabWithDates()
     QCOMPARE(d.anniversaryText(), QString());
     QCOMPARE(d.edGono->text(), QStringLiteral("00001"));
     QVERIFY(d.edGono->isReadOnly());
-    QCOMPARE(d.edPost1->toolTip(), QStringLiteral("<- 읍면동을 입력한후 엔터하세요"));
+    QCOMPARE(d.edPost1->toolTip(), QStringLiteral("<- 도로명(건물번호)이나 읍면동을 입력한후 엔터하세요"));
     // Fields kept out of the Tab order: the computed ones. The first address
     // lines are typed in too, so they stay in it.
     for (QWidget *w : {static_cast<QWidget *>(d.edYbirthDay), static_cast<QWidget *>(d.edYMarryDay)})
@@ -568,6 +598,139 @@ void TstEntryDialog::addressLookupCancelled()
     QTest::keyClick(d.edPost1, Qt::Key_Return);
     QCOMPARE(d.edPost1->text(), QStringLiteral("역삼"));
     QCOMPARE(d.edJuso11->text(), QString());
+}
+
+void TstEntryDialog::roadQueries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("road"); // empty: not a road
+    QTest::addColumn<qint64>("main");
+    QTest::addColumn<qint64>("sub");
+    QTest::newRow("road and number") << "세종대로 209" << "세종대로" << qint64(209) << qint64(-1);
+    QTest::newRow("no space") << "세종대로209" << "세종대로" << qint64(209) << qint64(-1);
+    QTest::newRow("sub-number") << "테헤란로 123-4" << "테헤란로" << qint64(123) << qint64(4);
+    QTest::newRow("road only") << "테헤란로" << "테헤란로" << qint64(0) << qint64(-1);
+    QTest::newRow("digits in the name") << "성환1로 12" << "성환1로" << qint64(12) << qint64(-1);
+    QTest::newRow("beon-gil") << "중앙로12번길 7" << "중앙로12번길" << qint64(7) << qint64(-1);
+    QTest::newRow("spaces around") << "  을지로   30 " << "을지로" << qint64(30) << qint64(-1);
+    QTest::newRow("a dong") << "역삼동" << "" << qint64(0) << qint64(-1);
+    QTest::newRow("a ri") << "양근리" << "" << qint64(0) << qint64(-1);
+    QTest::newRow("a dong and lot") << "역삼동 736" << "" << qint64(0) << qint64(-1);
+}
+
+void TstEntryDialog::roadQueries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, road);
+    QFETCH(qint64, main);
+    QFETCH(qint64, sub);
+    const auto q = ZipcodeLookup::roadQuery(text);
+    QCOMPARE(q.has_value(), !road.isEmpty());
+    if (!q)
+        return;
+    QCOMPARE(q->road, road);
+    QCOMPARE(q->bldMain, main);
+    QCOMPARE(q->bldSub, sub);
+}
+
+// The address lines hold 40 bytes of CP949 each: a long road-name address
+// moves its last words to line 2; the reference part follows when it fits.
+void TstEntryDialog::roadAddressLines_data()
+{
+    QTest::addColumn<QString>("juso");
+    QTest::addColumn<QString>("refer");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("fits") << "서울특별시 종로구 세종대로 209" << "(세종로, 정부서울청사)"
+                          << "서울특별시 종로구 세종대로 209" << "(세종로, 정부서울청사)";
+    QTest::newRow("no reference") << "경기도 양평군 양평읍 양평로 100-2" << "" << "경기도 양평군 양평읍 양평로 100-2" << "";
+    QTest::newRow("too long for one line") << "충청남도 천안시 서북구 성환읍 성환1로 123" << ""
+                                           << "충청남도 천안시 서북구 성환읍 성환1로" << "123";
+    QTest::newRow("moved words and reference")
+        << "경상남도 창원시 마산합포구 진동면 삼진의거대로 1234" << "(진동리)"
+        << "경상남도 창원시 마산합포구 진동면" << "삼진의거대로 1234 (진동리)";
+    QTest::newRow("reference that no longer fits")
+        << "경상남도 창원시 마산합포구 진동면 삼진의거대로 1234" << "(진동리, 진동면행정복지센터별관)"
+        << "경상남도 창원시 마산합포구 진동면" << "삼진의거대로 1234";
+}
+
+void TstEntryDialog::roadAddressLines()
+{
+    QFETCH(QString, juso);
+    QFETCH(QString, refer);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    QSqlRecord r;
+    for (const char *f : {"Zipcode", "Juso", "Refer"})
+        r.append(QSqlField(QString::fromLatin1(f), QMetaType(QMetaType::QString)));
+    r.setValue("Zipcode", "01234");
+    r.setValue("Juso", juso);
+    r.setValue("Refer", refer);
+    const ZipcodeLookup::Address a = ZipcodeLookup::roadAddressOf(r);
+    QCOMPARE(a.zipcode, QString("01234"));
+    QCOMPARE(a.line1, line1);
+    QCOMPARE(a.line2, line2);
+    QVERIFY(Cp949Length(a.line1) <= 40);
+    QVERIFY(Cp949Length(a.line2) <= 40);
+}
+
+// Once road names are imported, Enter in 우편번호 finds a road and building
+// (or a 읍면동) there and fills the 5-digit code and the road-name address;
+// the old register is not asked.
+void TstEntryDialog::roadAddressLookup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("road and number") << "세종대로 209" << 1 << 0 << "03172" << "서울특별시 종로구 세종대로 209"
+                                     << "(세종로, 정부서울청사)";
+    QTest::newRow("whole road") << "테헤란로" << 2 << 1 << "06236" << "서울특별시 강남구 테헤란로 152"
+                                << "(역삼동, 강남파이낸스센터)";
+    QTest::newRow("a dong") << "역삼" << 2 << 0 << "06134" << "서울특별시 강남구 테헤란로 123-4" << "(역삼동)";
+    QTest::newRow("a road not there, as a dong") << "세종로" << 1 << 0 << "03172" << "서울특별시 종로구 세종대로 209"
+                                                  << "(세종로, 정부서울청사)";
+}
+
+void TstEntryDialog::roadAddressLookup()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, rows);
+    QFETCH(int, pick);
+    QFETCH(QString, zip);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    Database &db = m_env->db();
+    addZip(db, "135-080", "강남구", "역삼동", "");
+    addRoad(db, "03172", "종로구", "세종대로", 209, 0, "세종로", "정부서울청사");
+    addRoad(db, "06236", "강남구", "테헤란로", 152, 0, "역삼동", "강남파이낸스센터");
+    addRoad(db, "06134", "강남구", "테헤란로", 123, 4, "역삼동", "");
+    TFrmGoInput d(m_rec);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.edPost1->setFocus();
+    d.edPost1->setText(typed);
+    int shown = -1;
+    QStringList headers;
+    m_env->prompt()->onDialog([&](QDialog *dlg) {
+        auto *pf = qobject_cast<TFrmPostFind *>(dlg);
+        shown = pf->DBGrid1->model()->rowCount();
+        for (int c = 0; c < pf->DBGrid1->model()->columnCount(); ++c)
+            if (!pf->DBGrid1->isColumnHidden(c))
+                headers << pf->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        pf->DBGrid1->setCurrentIndex(pf->DBGrid1->model()->index(pick, 0));
+        QTest::keyClick(pf->DBGrid1, Qt::Key_Return);
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(d.edPost1, Qt::Key_Return);
+    QCOMPARE(shown, rows);
+    QCOMPARE(headers, (QStringList{"우편번호", "도로명주소", "참고항목", "지번"}));
+    QCOMPARE(d.edPost1->text(), zip);
+    QCOMPARE(d.edJuso11->text(), line1);
+    QCOMPARE(d.edJuso12->text(), line2);
+    QCOMPARE(d.focusWidget(), d.edJuso12);
 }
 
 // Keys on a stored birthday: only a deliberate clear empties it, and then

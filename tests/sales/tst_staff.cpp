@@ -3,6 +3,7 @@
 #include "SalesTestUtil.h"
 #include "common/Clock.h"
 #include "sales/StaffRegister.h"
+#include "data/StaffQueries.h"
 #include "sales/TFrmDamdang.h"
 #include "sales/TFrmDamdangInput.h"
 #include "users/PasswordHash.h"
@@ -78,6 +79,7 @@ private slots:
     void calendarChoiceFillsThisYearsBirthday();
     void birthdayMustBeADate();
     void changeOwnPasswordFromTheToolbar();
+    void passwordSetByTheMasterIsTemporary();
     void listHidesPasswordAndBirthday();
 };
 
@@ -502,6 +504,49 @@ void TstStaff::changeOwnPasswordFromTheToolbar()
     });
     QVERIFY(!TFrmDamdang::ChangeOwnPassword(nullptr));
     QVERIFY(VerifyPassword("Shop!Owner", storedPassword(env, master)));
+}
+
+// A password the master sets on another row (new or reset) marks it to be
+// changed at that user's next login; the user's own change clears the mark
+// and follows the rules for a new password.
+void TstStaff::passwordSetByTheMasterIsTemporary()
+{
+    TestEnv env;
+    const qint64 master = addStaff(env, "마스터", kMaster, "Owner#1");
+    const qint64 clerk = addStaff(env, "김철수", kRestricted, "Clerk#1");
+    StaffQueries staff(env.db());
+    logIn("마스터", kMaster);
+    {
+        StaffEntry e(env.db(), clerk, true);
+        QVERIFY(e.save("Temp#1", "Temp#1").ok());
+    }
+    QVERIFY(staff.mustChangePassword(clerk));
+    StaffEntry added(env.db(), 0, true);
+    added.setValue("dName", "이영희");
+    added.setValue("Level", kRestricted);
+    QVERIFY(added.save("Temp#2", "Temp#2").ok());
+    QVERIFY(staff.mustChangePassword(added.num()));
+    {
+        // The master's own row: their own choice.
+        StaffEntry own(env.db(), master, true);
+        QVERIFY(own.save("Owner#2", "Owner#2").ok());
+    }
+    QVERIFY(!staff.mustChangePassword(master));
+
+    logIn("김철수", kRestricted);
+    {
+        StaffEntry own(env.db(), clerk, false);
+        QVERIFY(own.save(QString(), QString()).ok()); // nothing typed: still marked
+        QVERIFY(staff.mustChangePassword(clerk));
+        const Outcome tooShort = own.save("abc", "abc");
+        QCOMPARE(tooShort.kind, Outcome::Kind::Refused);
+        QVERIFY(tooShort.message.contains("4자 이상"));
+        QVERIFY(VerifyPassword("Temp#1", storedPassword(env, clerk)));
+        QVERIFY(own.save("Clerk#2", "Clerk#2").ok());
+    }
+    QVERIFY(!staff.mustChangePassword(clerk));
+    QVERIFY(VerifyPassword("Clerk#2", storedPassword(env, clerk)));
+    QVERIFY(staff.mustChangePassword(added.num())); // another's mark stays
 }
 
 void TstStaff::listHidesPasswordAndBirthday()

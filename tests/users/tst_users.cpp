@@ -5,11 +5,13 @@
 #include "common/IniFile.h"
 #include "users/InstallSettings.h"
 #include "users/LoginService.h"
+#include "data/StaffQueries.h"
 #include "users/MenuGating.h"
 #include "users/PasswordHash.h"
 #include "users/Scramble.h"
 #include "users/Session.h"
 #include "users/TFrmLogIn.h"
+#include "users/TFrmPasswordChange.h"
 #include "users/TFrmSetup.h"
 #include "common/PortNames.h"
 #include "users/TFrmUser.h"
@@ -29,6 +31,27 @@ void writeInstall(const QString &programDir, const QString &password)
     QFile f(programDir + "/Install.ini");
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QString("[Login]\nInitialPassword=%1\nScrambleKey=tamvokey\n").arg(password).toUtf8());
+}
+// Answers the password change that a login with the initial password
+// demands: the new password typed twice, then "변경".
+void changeTo(ScriptedPrompt *prompt, const QString &password, QString *reason = nullptr)
+{
+    prompt->onDialog([=](QDialog *d) {
+        auto *change = qobject_cast<TFrmPasswordChange *>(d);
+        if (!change)
+            return int(QDialog::Rejected);
+        if (reason)
+            *reason = change->lblReason->text();
+        QTest::keyClicks(change->edtNew, password);
+        QTest::keyClicks(change->edtConfirm, password);
+        change->btnOk->click();
+        return change->result();
+    });
+}
+
+QString storedHash(TestEnv &env, const QString &name)
+{
+    return env.db().scalar("SELECT Passwd FROM Damdang WHERE dName = ?", {name}).toString();
 }
 } // namespace
 
@@ -55,6 +78,11 @@ private slots:
     void setupRefusals_data();
     void setupRefusals();
     void loginEnterInUserNameMovesToPassword();
+    void newPasswordRules_data();
+    void newPasswordRules();
+    void firstLoginDemandsANewPassword();
+    void cancellingThePasswordChangeEndsTheLogin();
+    void passwordSetByTheMasterIsChangedAtLogin();
     void setupMessagesNameFieldsByCaption_data();
     void setupMessagesNameFieldsByCaption();
     void setupTitleRefusesEmojiWhole();
@@ -166,12 +194,13 @@ void TstUsers::loginDialogFlows()
     QCOMPARE(dlg.edtUser->currentText(), QString("마스터"));
     QVERIFY(!Session::LoggedIn);
 
-    // Enter in the password field logs in; the initial password is flagged.
+    // Enter in the password field logs in, through the change of the
+    // initial password.
+    changeTo(env.prompt(), "Shop#2026");
     QTest::keyClicks(dlg.edtPasswd, "4321");
     QTest::keyClick(dlg.edtPasswd, Qt::Key_Return);
     QVERIFY(Session::LoggedIn);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QVERIFY(dlg.usedInitialPassword());
 
     // Cancel: nobody logged in.
     TFrmLogIn again;
@@ -290,9 +319,200 @@ void TstUsers::loginEnterInUserNameMovesToPassword()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), dlg.edtPasswd);
     QVERIFY(!Session::LoggedIn);
+    changeTo(env.prompt(), "Shop#2026");
     QTest::keyClicks(dlg.edtPasswd, "4321");
     QTest::keyClick(dlg.edtPasswd, Qt::Key_Return);
     QVERIFY(Session::LoggedIn);
+}
+
+void TstUsers::newPasswordRules_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("refusal"); // a part of it; empty: taken
+    QTest::newRow("empty") << "4321" << "" << "" << "4자 이상";
+    QTest::newRow("three characters") << "4321" << "abc" << "abc" << "4자 이상";
+    QTest::newRow("three hangul syllables") << "4321" << "비밀번" << "비밀번" << "4자 이상";
+    QTest::newRow("the initial password") << "temp1" << "4321" << "4321" << "초기 비밀번호는 쓸 수 없습니다";
+    QTest::newRow("the one in use") << "temp1" << "temp1" << "temp1" << "지금 쓰는 비밀번호와 다른";
+    QTest::newRow("typed differently") << "4321" << "abcd" << "abce" << "일치 하지 않습니다";
+    QTest::newRow("four characters") << "4321" << "abcd" << "abcd" << "";
+    QTest::newRow("four hangul syllables") << "4321" << "우리가게" << "우리가게" << "";
+    QTest::newRow("initial with a digit more") << "4321" << "43210" << "43210" << "";
+}
+
+void TstUsers::newPasswordRules()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, refusal);
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    const QString said = LoginService::refusalFor(current, first, second);
+    if (refusal.isEmpty())
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+    else
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+}
+
+// The first login with the initial password opens nothing until a new
+// password is stored: refusals are said and the dialog stays; afterwards
+// the initial password no longer opens the program and the new one opens
+// it without asking again.
+void TstUsers::firstLoginDemandsANewPassword()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    TFrmLogIn dlg;
+    dlg.show();
+    bool masked = false, keptMeanwhile = false;
+    QString reason;
+    QStringList refusals;
+    env.prompt()->onDialog([&](QDialog *d) {
+        auto *change = qobject_cast<TFrmPasswordChange *>(d);
+        if (!change)
+            return int(QDialog::Rejected);
+        reason = change->lblReason->text();
+        masked = change->edtNew->echoMode() == QLineEdit::Password
+                 && change->edtConfirm->echoMode() == QLineEdit::Password;
+        const QList<QPair<QString, QString>> tries = {{"12", "12"}, {"4321", "4321"}, {"Shop#2026", "Shop#2025"}};
+        for (const auto &t : tries) {
+            QTest::keyClicks(change->edtNew, t.first);
+            QTest::keyClicks(change->edtConfirm, t.second);
+            QTest::keyClick(change->edtConfirm, Qt::Key_Return);
+            if (!change->isVisible())
+                return change->result();
+            refusals << env.prompt()->lastText();
+            if (!change->edtNew->text().isEmpty())
+                refusals << "fields kept";
+        }
+        // Still the initial password while the dialog is refusing.
+        keptMeanwhile = VerifyPassword("4321", storedHash(env, "마스터"));
+        QTest::keyClicks(change->edtNew, "Shop#2026");
+        QTest::keyClicks(change->edtConfirm, "Shop#2026");
+        change->btnOk->click();
+        return change->result();
+    });
+    dlg.edtPasswd->setText("4321");
+    dlg.btnLoginClick();
+    QCOMPARE(refusals.size(), 3);
+    QVERIFY(refusals[0].contains("4자 이상"));
+    QVERIFY(refusals[1].contains("초기 비밀번호는 쓸 수 없습니다"));
+    QVERIFY(refusals[2].contains("일치 하지 않습니다"));
+    QVERIFY(masked);
+    QVERIFY(keptMeanwhile);
+    QVERIFY(reason.contains("초기 비밀번호로 로그인했습니다"));
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const QString stored = storedHash(env, "마스터");
+    QVERIFY(VerifyPassword("Shop#2026", stored));
+    QVERIFY(!VerifyPassword("4321", stored));
+    for (const QString &t : env.prompt()->texts())
+        QVERIFY(!t.contains("Shop#"));
+
+    // The initial password is refused now; the new one opens with no question.
+    Session::LoggedIn = false;
+    TFrmLogIn again;
+    again.show();
+    again.edtPasswd->setText("4321");
+    again.btnLoginClick();
+    QCOMPARE(again.btnLogin->text(), QString("비밀번호가 틀립니다."));
+    QVERIFY(!Session::LoggedIn);
+    const int dialogs = int(env.prompt()->shown.size());
+    again.edtPasswd->setText("Shop#2026");
+    again.btnLoginClick();
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(int(env.prompt()->shown.size()), dialogs);
+    QCOMPARE(env.prompt()->unusedAnswers(), 0);
+}
+
+// Cancelling the change ends the login: nobody is logged in, the dialog
+// closes as cancelled (start-up then ends, "사용자 변경" closes the
+// program), and the initial password stays as it was.
+void TstUsers::cancellingThePasswordChangeEndsTheLogin()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    const QString before = [&] {
+        LoginService(env.db()).ensureFirstMaster();
+        return storedHash(env, "마스터");
+    }();
+    TFrmLogIn dlg;
+    dlg.show();
+    bool sawChange = false;
+    env.prompt()->onDialog([&](QDialog *d) {
+        auto *change = qobject_cast<TFrmPasswordChange *>(d);
+        sawChange = change != nullptr;
+        if (change) {
+            QTest::keyClicks(change->edtNew, "Shop#2026");
+            change->btnCancel->click();
+        }
+        return int(QDialog::Rejected);
+    });
+    dlg.edtPasswd->setText("4321");
+    dlg.btnLoginClick();
+    QVERIFY(sawChange);
+    QVERIFY(!Session::LoggedIn);
+    QVERIFY(Session::CurrentUser.isEmpty());
+    QVERIFY(Session::CurrentLevel.isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(storedHash(env, "마스터"), before);
+}
+
+// A password the master set is a temporary one: its user changes it at
+// their next login, and only once.
+void TstUsers::passwordSetByTheMasterIsChangedAtLogin()
+{
+    TestEnv env;
+    writeInstall(env.programDir(), "4321");
+    env.db().insert("Damdang", {{"dName", "마스터"}, {"Level", "마스터"}, {"Passwd", HashPassword("Owner#1")}});
+    const qint64 clerk =
+        env.db().insert("Damdang", {{"dName", "김철수"}, {"Level", "사용제한"}, {"Passwd", HashPassword("temp1")}});
+    StaffQueries(env.db()).setMustChangePassword(clerk, true);
+    StaffQueries(env.db()).setMustChangePassword(clerk, true); // once is enough
+    QCOMPARE(env.db().scalar("SELECT count(*) FROM PasswdReset").toInt(), 1);
+
+    TFrmLogIn dlg;
+    dlg.show();
+    QString reason;
+    QString refusal;
+    env.prompt()->onDialog([&](QDialog *d) {
+        auto *change = qobject_cast<TFrmPasswordChange *>(d);
+        if (!change)
+            return int(QDialog::Rejected);
+        reason = change->lblReason->text();
+        QTest::keyClicks(change->edtNew, "temp1"); // the master's is no choice
+        QTest::keyClicks(change->edtConfirm, "temp1");
+        change->btnOk->click();
+        refusal = env.prompt()->lastText();
+        QTest::keyClicks(change->edtNew, "Clerk#9");
+        QTest::keyClicks(change->edtConfirm, "Clerk#9");
+        change->btnOk->click();
+        return change->result();
+    });
+    dlg.edtUser->setEditText("김철수");
+    dlg.edtPasswd->setText("temp1");
+    dlg.btnLoginClick();
+    QVERIFY(reason.contains("관리자가 정해 준 비밀번호"));
+    QVERIFY(refusal.contains("지금 쓰는 비밀번호와 다른"));
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(Session::CurrentUser, QString("김철수"));
+    QVERIFY(VerifyPassword("Clerk#9", storedHash(env, "김철수")));
+    QVERIFY(!StaffQueries(env.db()).mustChangePassword(clerk));
+
+    // The master logs in with their own password: nothing to change.
+    Session::LoggedIn = false;
+    TFrmLogIn master;
+    master.show();
+    master.edtUser->setEditText("마스터");
+    master.edtPasswd->setText("Owner#1");
+    master.btnLoginClick();
+    QVERIFY(Session::LoggedIn);
+    QCOMPARE(env.prompt()->unusedAnswers(), 0);
+    QCOMPARE(int(env.prompt()->shown.size()), 2); // the change dialog and its one refusal
 }
 
 // Messages name the field the user sees, never the column.
