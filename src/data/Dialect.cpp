@@ -113,7 +113,9 @@ QString Dialect::createIndex(const TableDef &t, const IndexDef &i) const
     QStringList cols, carried;
     bool endsWithKey = false;
     for (const IndexField &f : i.fields) {
-        const bool caseless = IsCaselessField(f.field);
+        // Only text compares without regard to case; a number has no lower().
+        const FieldDef *def = t.field(f.field);
+        const bool caseless = IsCaselessField(f.field) && (!def || def->isText());
         cols << orderTerm(caseless ? ci(f.field) : quoted(f.field), f.descending);
         if (caseless)
             carried << quoted(f.field);
@@ -199,8 +201,11 @@ QString Dialect::orderByIndex(const TableDef &t, const QString &indexName) const
 {
     QStringList parts;
     if (const IndexDef *i = t.index(indexName)) {
-        for (const IndexField &f : i->fields)
-            parts << orderTerm(IsCaselessField(f.field) ? ci(f.field) : quoted(f.field), f.descending);
+        for (const IndexField &f : i->fields) {
+            const FieldDef *def = t.field(f.field);
+            const bool caseless = IsCaselessField(f.field) && (!def || def->isText());
+            parts << orderTerm(caseless ? ci(f.field) : quoted(f.field), f.descending);
+        }
     }
     parts << quoted(t.primaryKey);
     return QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));

@@ -539,10 +539,14 @@ void TstMoneyActions::moneyDialogThenWriteBack()
         } else {
             return int(QDialog::Rejected);
         }
-        if (post)
+        if (post) {
             static_cast<EntryDialog *>(d)->okButton()->click();
-        else
+        } else {
+            // A sale with a line typed asks once before it is thrown away.
+            if (qobject_cast<TFrmSalesInPut *>(d))
+                prompt()->yes();
             static_cast<EntryDialog *>(d)->cancelButton()->click();
+        }
         return d->result();
     });
     TFrmSales s;
@@ -559,7 +563,10 @@ void TstMoneyActions::moneyDialogThenWriteBack()
     QCOMPARE(s.edOutpay->text(), FormatMoney(stored.value(QStringLiteral("Outpay")).toDouble()));
     QCOMPARE(stored.value(QStringLiteral("Outpay")).toDouble(), button == QStringLiteral("판매") && post ? 10000.0 : 0.0);
 
-    QVERIFY2(prompt()->texts().size() == 1, qPrintable(prompt()->texts().join(QLatin1Char('|'))));
+    const bool askedToDiscard = !post && button == QStringLiteral("판매");
+    QVERIFY2(prompt()->texts().size() == (askedToDiscard ? 2 : 1), qPrintable(prompt()->texts().join(QLatin1Char('|'))));
+    if (askedToDiscard)
+        QCOMPARE(prompt()->texts().last(), QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?"));
     QCOMPARE(dialogName, QStringLiteral("박지우"));
     QCOMPARE(seen.runs, 1);
     QCOMPARE(seen.miPay, miPay);

@@ -365,19 +365,24 @@ void TstSalesScreen::badEntryKeepsDialogOpen()
     m_env->addCustomer(customer(QStringLiteral("00001"), QStringLiteral("김철수"), {{"Outpay", 1500.0}}));
     TFrmSales s;
     bool stayedOpen = false;
+    ScriptedPrompt::Shown refusal;
     m_env->prompt()->onDialog([&](QDialog *d) {
         auto *in = static_cast<TFrmGoInput *>(d);
         in->findChild<QLineEdit *>(field)->setText(value);
         in->btnOk->click();
         stayedOpen = in->isVisible();
+        refusal = m_env->prompt()->shown.last();
+        // The typed change is thrown away only after one question.
+        m_env->prompt()->yes();
         in->btnCancel->click();
         return int(QDialog::Rejected);
     });
     focusIn(s.DBGrid);
     s.btnEditClick();
     QVERIFY(stayedOpen);
-    QCOMPARE(m_env->prompt()->shown.last().kind, QStringLiteral("error"));
-    QVERIFY2(m_env->prompt()->lastText().contains(messagePart), qPrintable(m_env->prompt()->lastText()));
+    QCOMPARE(refusal.kind, QStringLiteral("error"));
+    QVERIFY2(refusal.text.contains(messagePart), qPrintable(refusal.text));
+    QCOMPARE(m_env->prompt()->lastText(), QStringLiteral("입력한 내용을 저장하지 않고 닫을까요?"));
     const QSqlRecord r = customerRow(m_env->db(), QStringLiteral("00001"));
     QCOMPARE(r.value("gName").toString(), QStringLiteral("김철수"));
     QCOMPARE(r.value("Outpay").toDouble(), 1500.0);
