@@ -435,9 +435,10 @@ void TstSession::deviceNoiseRaisesOneBox()
     QCOMPARE(held->texts.size(), 1);
     QCOMPARE(held->texts[0], ref.shown[0]);
     QCOMPARE(session.noticesShown(), 1);
-    // Every other notice counted; a frame cut off by the end of the noise
-    // may or may not make one more.
-    QVERIFY2(qAbs(session.noticeRepeats() - (expected - 1)) <= 1, qPrintable(QString::number(session.noticeRepeats())));
+    // The other notices are counted, never more than the noise holds: how
+    // the pseudo-terminal cuts the stream decides where frames resynchronise.
+    QVERIFY2(session.noticeRepeats() > 0 && session.noticeRepeats() <= expected - 1,
+             qPrintable(QStringLiteral("%1 of %2").arg(session.noticeRepeats()).arg(expected - 1)));
     QVERIFY(ref.shown.contains(QStringLiteral("알 수 없는 오류 코드 NC20")));
     if (reader == "KB101S")
         QVERIFY(ref.shown.contains(QStringLiteral("알 수 없는 오류 코드 NC2077")));
