@@ -85,14 +85,12 @@ public:
                                dir.filePath("tls"), "--port", "0", "--port-file", portFile, "--exit-with-parent"});
         if (!proc.waitForStarted(5000))
             return "python3 did not start";
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && proc.state() == QProcess::Running) {
+        // The server writes its port once it listens.
+        QTest::qWaitFor([&] {
             port = readFile(portFile).trimmed().toInt();
-            if (port > 0)
-                return {};
-            QThread::msleep(20);
-        }
-        return "the release server did not start";
+            return port > 0 || proc.state() != QProcess::Running;
+        }, 30000);
+        return port > 0 ? QString() : QStringLiteral("the release server did not start");
     }
     ~ReleaseServer()
     {
