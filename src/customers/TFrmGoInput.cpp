@@ -128,8 +128,11 @@ QLineEdit *TFrmGoInput::textField(const QString &field, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("ed") + field);
     static const TableDef *gomast = FindTable(QStringLiteral("Gomast"));
+    // A zip field also takes the road and building number searched for
+    // ("테헤란로 152"); what is stored is the code the search fills in.
+    const bool post = field == QLatin1String("Post1") || field == QLatin1String("Post2");
     if (const FieldDef *f = gomast->field(field); f && f->isText())
-        LimitBytes(e, f->size, Database::fieldLabel(*f)); // CP949 bytes, as the column counts
+        LimitBytes(e, post ? 80 : f->size, Database::fieldLabel(*f)); // CP949 bytes, as the column counts
     const bool integer = field == QLatin1String("Nai") || field == QLatin1String("IssueCnt");
     if (integer)
         e->setAlignment(Qt::AlignRight);

@@ -22,10 +22,11 @@ TFrmPasswordChange::TFrmPasswordChange(const QString &typedName, const QString &
     lblReason = new QLabel(this);
     lblReason->setObjectName(QStringLiteral("lblReason"));
     lblReason->setWordWrap(true);
+    lblReason->setMinimumWidth(420); // two even lines, not a word left alone
     lblReason->setText(
         (initialPassword ? QStringLiteral("초기 비밀번호로 로그인했습니다. 초기 비밀번호는 누구나 알 수 있으므로")
                          : QStringLiteral("관리자가 정해 준 비밀번호로 로그인했습니다."))
-        + QStringLiteral("\n프로그램을 쓰기 전에 본인만 아는 새 비밀번호(%1자 이상)를 정하세요.")
+        + QStringLiteral(" 프로그램을 쓰기 전에 본인만 아는 새 비밀번호(%1자 이상)를 정하세요.")
               .arg(LoginService::kMinPasswordLength));
     lblReason->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; border: 1px solid #e0c060; padding: 8px; }"));
 

@@ -687,6 +687,8 @@ void TstEntryDialog::roadAddressLookup_data()
     QTest::addColumn<QString>("line2");
     QTest::newRow("road and number") << "세종대로 209" << 1 << 0 << "03172" << "서울특별시 종로구 세종대로 209"
                                      << "(세종로, 정부서울청사)";
+    QTest::newRow("road and sub-number") << "테헤란로 123-4" << 1 << 0 << "06134" << "서울특별시 강남구 테헤란로 123-4"
+                                         << "(역삼동)";
     QTest::newRow("whole road") << "테헤란로" << 2 << 1 << "06236" << "서울특별시 강남구 테헤란로 152"
                                 << "(역삼동, 강남파이낸스센터)";
     QTest::newRow("a dong") << "역삼" << 2 << 0 << "06134" << "서울특별시 강남구 테헤란로 123-4" << "(역삼동)";
@@ -711,7 +713,12 @@ void TstEntryDialog::roadAddressLookup()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     d.edPost1->setFocus();
-    d.edPost1->setText(typed);
+    // Typed key by key: the zip field's own size must not cut the search.
+    for (const QChar c : typed) { // keyClicks knows ASCII only
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(d.edPost1, &press);
+    }
+    QCOMPARE(d.edPost1->text(), typed);
     int shown = -1;
     QStringList headers;
     m_env->prompt()->onDialog([&](QDialog *dlg) {
