@@ -31,6 +31,9 @@ struct ZipItem
     QString name;
     QByteArray data;
     bool folder = false; // a folder entry ("name/")
+    // When set, the name stored as these bytes without the UTF-8 flag, as
+    // an archiver on Korean Windows writes it.
+    QByteArray rawName = {};
 };
 // Writes an archive exactly as given, names unchecked (hostile archives).
 void writeZip(const QString &path, const QList<ZipItem> &items);
