@@ -136,11 +136,15 @@ private slots:
         const QString rowsBefore = mnt::dumpTables(env.db());
         const auto before = dataState(env);
 
-        DataRestore restore(Dm->source());
-        const bool prepared = restore.prepare(archive);
-        QVERIFY(!prepared || !restore.installFiles(Dm));
-        QVERIFY2(restore.error().startsWith(expect), qPrintable(restore.error()));
-        QVERIFY2(restore.error().endsWith(kKept), qPrintable(restore.error()));
+        QString error;
+        {
+            DataRestore restore(Dm->source());
+            const bool prepared = restore.prepare(archive);
+            QVERIFY(!prepared || !restore.installFiles(Dm));
+            error = restore.error();
+        } // its work folder goes with it
+        QVERIFY2(error.startsWith(expect), qPrintable(error));
+        QVERIFY2(error.endsWith(kKept), qPrintable(error));
         QCOMPARE(dataState(env), before);
         QCOMPARE(mnt::dumpTables(env.db()), rowsBefore);
         QVERIFY(Dm->isOpen());
@@ -216,13 +220,17 @@ private slots:
         const QString rowsBefore = mnt::dumpTables(env.db());
         const auto before = dataState(env);
 
-        DataRestore restore(Dm->source());
-        QVERIFY2(restore.prepare(archive), qPrintable(restore.error()));
-        SetSyncFaultForTest(failOldFolderSync);
-        QVERIFY(!restore.installFiles(Dm));
-        SetSyncFaultForTest(nullptr);
-        QVERIFY2(restore.error().startsWith(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.")), qPrintable(restore.error()));
-        QVERIFY2(restore.error().endsWith(kKept), qPrintable(restore.error()));
+        QString error;
+        {
+            DataRestore restore(Dm->source());
+            QVERIFY2(restore.prepare(archive), qPrintable(restore.error()));
+            SetSyncFaultForTest(failOldFolderSync);
+            QVERIFY(!restore.installFiles(Dm));
+            SetSyncFaultForTest(nullptr);
+            error = restore.error();
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("복구한 파일을 자료 폴더에 넣지 못했습니다.")), qPrintable(error));
+        QVERIFY2(error.endsWith(kKept), qPrintable(error));
         QCOMPARE(dataState(env), before);
         QCOMPARE(mnt::dumpTables(env.db()), rowsBefore);
         QVERIFY(Dm->isOpen());
@@ -250,10 +258,14 @@ private slots:
         broken.rawName = QByteArray("\xff\xff\xfe.txt");
         const QString bad = doctoredArchive(tmp, {}, {broken});
         const auto before = dataState(env);
-        DataRestore again(Dm->source());
-        QVERIFY(!again.prepare(bad));
-        QVERIFY2(again.error().contains(QStringLiteral("이름을 읽을 수 없습니다")), qPrintable(again.error()));
-        QVERIFY2(again.error().contains(QStringLiteral("%FF%FF%FE.txt")), qPrintable(again.error()));
+        QString error;
+        {
+            DataRestore again(Dm->source());
+            QVERIFY(!again.prepare(bad));
+            error = again.error();
+        }
+        QVERIFY2(error.contains(QStringLiteral("이름을 읽을 수 없습니다")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("%FF%FF%FE.txt")), qPrintable(error));
         QCOMPARE(dataState(env), before);
     }
 };
