@@ -196,10 +196,13 @@ void TstStorage::textSizes()
     const int before = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
     bool threw = false;
     try {
-        env.db().insert(table, {{field, value}});
+        QVariantMap row{{field, value}};
+        if (table == QLatin1String("Gomast"))
+            row.insert(QStringLiteral("Gono"), QStringLiteral("00001")); // a customer has a number
+        env.db().insert(table, row);
     } catch (const DbError &e) {
         threw = true;
-        QVERIFY(e.message().contains("너무 깁니다"));
+        QVERIFY2(e.message().contains("너무 깁니다"), qPrintable(e.message()));
     }
     QCOMPARE(!threw, accepted);
     const int after = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();

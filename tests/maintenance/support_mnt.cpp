@@ -143,12 +143,12 @@ void writeZip(const QString &path, const QList<ZipItem> &items)
     QVERIFY2(zip_close(za) == 0, "zip_close");
 }
 
-void fillSample(Database &db, int customers, int payRows, const QString &tag)
+void fillSample(Database &db, int customers, int payRows, const QString &tag, int firstNumber)
 {
     Transaction tx(db);
     for (int i = 1; i <= customers; ++i)
         db.insert(QStringLiteral("Gomast"),
-                  {{QStringLiteral("Gono"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
+                  {{QStringLiteral("Gono"), QStringLiteral("%1").arg(firstNumber + i - 1, 5, 10, QLatin1Char('0'))},
                    {QStringLiteral("gName"), QStringLiteral("홍길동%1%2").arg(tag).arg(i)},
                    {QStringLiteral("gLevel"), QStringLiteral("VIP")},
                    {QStringLiteral("MiPay"), 1000.0 * i}});
@@ -157,7 +157,7 @@ void fillSample(Database &db, int customers, int payRows, const QString &tag)
                              "VALUES (?,?,?,?,?,?,?)"));
     for (int i = 0; i < payRows; ++i) {
         q.addBindValue(QStringLiteral("판매"));
-        q.addBindValue(QStringLiteral("%1").arg(i % qMax(customers, 1) + 1, 5, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1").arg(firstNumber + i % qMax(customers, 1), 5, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("2004-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("20040307%1").arg((before + i) % 100000, 5, 10, QLatin1Char('0')));
         q.addBindValue(double(1000 + i % 977 * 10));

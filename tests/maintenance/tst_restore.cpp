@@ -99,7 +99,7 @@ private slots:
         const QString then = mnt::dumpTables(env.db());
 
         env.db().exec(QStringLiteral("DELETE FROM \"Gomast\" WHERE \"Num\" > 5"));
-        mnt::fillSample(env.db(), 3, 7, QStringLiteral("지금"));
+        mnt::fillSample(env.db(), 3, 7, QStringLiteral("지금"), 6);
         const QString now = mnt::dumpTables(env.db());
         Dm->OpenTables();
         Dm->DbGomast->ensureOpen();

@@ -795,8 +795,10 @@ void TstPosting::customerDeletion()
     QVERIFY(again.message.contains(QStringLiteral("이미 삭제된 고객")));
     QCOMPARE(dumpMoneyTables(shop.db()), after);
 
-    // A customer without a number takes no one else's rows with it.
-    addCustomer(shop.db(), QString(), QStringLiteral("무번호"), QStringLiteral("실버"));
+    // A customer without a number (stored before numbers were required)
+    // takes no one else's rows with it.
+    shop.db().exec(QStringLiteral("INSERT INTO \"Gomast\" (\"Gono\", \"gName\", \"gLevel\") VALUES ('', ?, ?)"),
+                   {QStringLiteral("무번호"), QStringLiteral("실버")});
     shop.db().insert(QStringLiteral("Yeyak"), {{QStringLiteral("Gono"), QString(QLatin1String(""))}, {QStringLiteral("Bigo"), QStringLiteral("번호 없음")}});
     const qint64 blank = shop.db().scalar(QStringLiteral("SELECT \"Num\" FROM \"Gomast\" WHERE \"gName\" = ?"), {QStringLiteral("무번호")}).toLongLong();
     QVERIFY(s.deleteCustomer(blank).ok());
