@@ -39,8 +39,9 @@ struct ZipItem
 void writeZip(const QString &path, const QList<ZipItem> &items);
 
 // A few customers, transactions and settings so a dump means something.
-// Customers numbered from firstNumber (5 digits), payRows sales among them.
-void fillSample(Database &db, int customers, int payRows, const QString &tag = QString(), int firstNumber = 1);
+// Customers numbered from firstNumber (5 digits; by default after the
+// highest number there), payRows sales among them.
+void fillSample(Database &db, int customers, int payRows, const QString &tag = QString(), int firstNumber = 0);
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &data);

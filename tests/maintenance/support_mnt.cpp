@@ -3,6 +3,7 @@
 #include "data/TableDefs.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -146,6 +147,8 @@ void writeZip(const QString &path, const QList<ZipItem> &items)
 void fillSample(Database &db, int customers, int payRows, const QString &tag, int firstNumber)
 {
     Transaction tx(db);
+    if (firstNumber < 1) // after the numbers already there: a number is one customer's
+        firstNumber = db.scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(\"Gono\" AS INTEGER)), 0) FROM \"Gomast\"")).toInt() + 1;
     for (int i = 1; i <= customers; ++i)
         db.insert(QStringLiteral("Gomast"),
                   {{QStringLiteral("Gono"), QStringLiteral("%1").arg(firstNumber + i - 1, 5, 10, QLatin1Char('0'))},
@@ -159,7 +162,10 @@ void fillSample(Database &db, int customers, int payRows, const QString &tag, in
         q.addBindValue(QStringLiteral("판매"));
         q.addBindValue(QStringLiteral("%1").arg(firstNumber + i % qMax(customers, 1), 5, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("2004-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("20040307%1").arg((before + i) % 100000, 5, 10, QLatin1Char('0')));
+        // Transaction numbers are unique: a day holds 100,000 of them.
+        const qint64 n = before + i;
+        q.addBindValue(QDate(2004, 3, 7).addDays(n / 100000).toString(QStringLiteral("yyyyMMdd"))
+                       + QStringLiteral("%1").arg(n % 100000, 5, 10, QLatin1Char('0')));
         q.addBindValue(double(1000 + i % 977 * 10));
         q.addBindValue(double(1000 + i % 977 * 10));
         q.addBindValue(QStringLiteral("%1 상품 %2").arg(tag).arg(i));

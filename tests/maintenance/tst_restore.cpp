@@ -203,10 +203,13 @@ private slots:
         env.db().insert(QStringLiteral("Barcode"), {{QStringLiteral("Barcode"), QStringLiteral("8801234567890")},
                                                     {QStringLiteral("pic"), QByteArray("\x89PNG\r\n\0\x01", 9)}});
         env.db().insert(QStringLiteral("Sangpum"), {{QStringLiteral("SangCode"), QStringLiteral("A001")},
+                                                    {QStringLiteral("BarCode"), QStringLiteral("A001")},
                                                     {QStringLiteral("Prnstatus"), 1},
                                                     {QStringLiteral("Jaego"), -3},
                                                     {QStringLiteral("DcRate"), 12.5}});
         env.db().remove(QStringLiteral("Gomast"), QStringLiteral("\"Num\" = 12"));
+        for (const char *t : {"Pay", "Sales"}) // its sales go with it, as a deletion does
+            env.db().remove(QString::fromLatin1(t), QStringLiteral("\"Gono\" = '00012'"));
         const QString archive = backupNow();
         const QString then = mnt::dumpTables(env.db());
 
@@ -276,7 +279,7 @@ private slots:
         QTest::newRow("corrupt database") << "corrupt" << damaged;
         QTest::newRow("not a database") << "notdb" << damaged;
         QTest::newRow("database of another program") << "foreign" << QStringLiteral("선택한 백업 파일에는 이 프로그램의 자료가 없습니다.");
-        QTest::newRow("database lacking tables") << "oldfield" << QStringLiteral("백업 파일에 Account.DB, Barcode.DB");
+        QTest::newRow("database lacking tables") << "oldfield" << QStringLiteral("백업 파일에 Account.DB, Barcode.Db");
         QTest::newRow("same name twice") << "twice" << QStringLiteral("백업 파일에 같은 이름의 항목이 두 번 들어 있습니다.");
     }
     void refused()
