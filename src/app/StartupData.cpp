@@ -5,6 +5,7 @@
 #include "common/IniKeys.h"
 #include "data/Alias.h"
 #include "data/CreateDB.h"
+#include "data/DataRules.h"
 #include "data/Database.h"
 #include "data/Dm.h"
 #include "data/SqliteFile.h"
@@ -181,8 +182,10 @@ bool StartupData::createTables()
 
 bool StartupData::afterOpen(TDm &dm)
 {
-    if (dm.lastOpenError().isEmpty())
+    if (dm.lastOpenError().isEmpty()) {
+        reportStoredData(dm);
         return true;
+    }
     if (dm.source().isServer()) {
         beforePrompt();
         Prompt::error(nullptr, dm.lastOpenError());
@@ -205,6 +208,22 @@ bool StartupData::afterOpen(TDm &dm)
         Prompt::error(nullptr, dm.lastOpenError());
     }
     return true;
+}
+
+void StartupData::reportStoredData(TDm &dm)
+{
+    // Rows stored before a rule was enforced stay as they are: the master
+    // is told which, and mends them on the screens.
+    QString report;
+    try {
+        report = StoredDataReport(dm.db());
+    } catch (const DbError &) {
+        return; // a read failing now shows at the first screen that reads it
+    }
+    if (report.isEmpty())
+        return;
+    beforePrompt();
+    Prompt::info(nullptr, report);
 }
 
 QString StartupData::setAsideDamaged()

@@ -36,7 +36,9 @@ public:
     bool prepare();
     // After the data module opened the data: damage found only now is
     // handled as in prepare(); any other open error is shown and start-up
-    // goes on. False: the program ends.
+    // goes on. Opened, stored rows that break a rule enforced since they
+    // were written (keys, whole won) are listed for the master, unchanged.
+    // False: the program ends.
     bool afterOpen(TDm &dm);
 
     int exitCode() const { return m_exitCode; }
@@ -57,6 +59,7 @@ private:
     bool restoreFrom(const BackupArchiveInfo &archive);
     bool lockFolder();
     bool createTables();
+    void reportStoredData(TDm &dm);
     QString setAsideDamaged(); // the dated name it now has; empty on failure
     void beforePrompt();
     bool stop(int code);

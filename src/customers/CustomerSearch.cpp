@@ -33,8 +33,9 @@ void CustomerSearch::openList(Database &db, QueryModel &result, Criterion c, con
 CustomerSearch::NumberResult CustomerSearch::findNumber(Database &db, const QString &cleanText, int readEnd)
 {
     NumberResult r;
-    bool ok = false;
-    const qint64 n = cleanText.toLongLong(&ok);
+    // Digits only: "-5" is no customer number, not a number to pad.
+    bool ok = CustomerService::isDigitsOnly(cleanText);
+    const qint64 n = ok ? cleanText.toLongLong(&ok) : 0;
     if (!ok) {
         r.found = Found::Malformed;
         return r;

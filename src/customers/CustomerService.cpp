@@ -152,3 +152,14 @@ std::optional<int> CustomerService::age(const QString &birthText)
         return std::nullopt;
     return Clock::today().year() - ParseDateText(birthText).year() + 1;
 }
+
+std::optional<QString> CustomerService::ageProblem(const QVariant &typed)
+{
+    if (typed.isNull() || typed.toString().trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double a = typed.toDouble(&ok);
+    if (ok && a >= 0 && a <= 150 && a == std::floor(a))
+        return std::nullopt;
+    return QStringLiteral("나이는 0에서 150 사이의 정수로 입력하세요.\r\r입력한 값: %1").arg(typed.toString());
+}

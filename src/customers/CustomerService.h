@@ -59,4 +59,7 @@ public:
     static std::optional<QString> thisYearDate(const QString &dateText, const QString &kind);
     // Korean count age in the current year; nothing when the date is invalid.
     static std::optional<int> age(const QString &birthText);
+    // An age as typed on the customer screen (empty, or 0 to 150); the
+    // Korean refusal otherwise.
+    static std::optional<QString> ageProblem(const QVariant &typed);
 };

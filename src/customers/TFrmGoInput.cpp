@@ -442,6 +442,11 @@ bool TFrmGoInput::collect(RowEditor &out)
     }
     out.setValue(QStringLiteral("BirthDay"), birthdayText());
     out.setValue(QStringLiteral("MarryDay"), anniversaryText());
+    if (const auto bad = CustomerService::ageProblem(out.value(QStringLiteral("Nai")))) {
+        Prompt::error(this, *bad);
+        focusField(edNai);
+        return false;
+    }
     try {
         out.check();
     } catch (const DbError &e) {

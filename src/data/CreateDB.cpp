@@ -16,11 +16,29 @@ void createIndexes(Database &db, const TableDef &t)
     for (const IndexDef &i : t.indexes) {
         const QString want = db.dialect().createIndex(t, i);
         const QString have = db.indexDefinition(t.sqlIndexName(i));
+        if (i.unique) {
+            if (!have.isEmpty())
+                continue;
+            // Stored rows that break the key keep the folder without it
+            // until the master mends them (DataRules reports them at start).
+            Transaction one(db);
+            try {
+                db.exec(want);
+                one.commit();
+            } catch (const DbError &) {
+            }
+            continue;
+        }
         if (!have.isEmpty() && !db.isServer()
             && have.simplified() != QString(want).remove(QStringLiteral("IF NOT EXISTS ")).simplified())
             db.exec(db.dialect().dropIndex(t.sqlIndexName(i)));
         db.exec(want);
     }
+}
+
+bool isEmptyTable(Database &db, const TableDef &t)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(t.name)).isValid();
 }
 
 void writeSetupDefaults(Database &db)
@@ -73,11 +91,25 @@ QStringList CreateTablesIn(Database &db)
             created << t.fileName;
         }
         createIndexes(db, t);
-        if (!exists && t.name == QLatin1String("Setup"))
+        // The one settings row and the one shop row: without them points
+        // are not earned and the settings cannot be saved.
+        if (t.name == QLatin1String("Setup") && isEmptyTable(db, t))
             writeSetupDefaults(db);
+        if (t.name == QLatin1String("User") && isEmptyTable(db, t))
+            db.insert(t.name, {});
         tx.commit();
     }
+    // Which tables this version had, for a restore of an archive made now.
+    if (!db.isServer() && db.scalar(QStringLiteral("PRAGMA user_version")).toInt() < SchemaTables())
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaTables()));
     return created;
+}
+
+void DropKeyIndexes(Database &db)
+{
+    for (const TableDef &t : AllTables())
+        for (const IndexDef *i : UniqueKeys(t))
+            db.exec(db.dialect().dropIndex(t.sqlIndexName(*i)));
 }
 
 QStringList CreateDB()

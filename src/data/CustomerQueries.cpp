@@ -1,4 +1,5 @@
 #include "CustomerQueries.h"
+#include "common/Cp949.h"
 #include "Database.h"
 #include "QueryModel.h"
 #include "TableDefs.h"
@@ -209,10 +210,14 @@ void CustomerQueries::openContaining(QueryModel &result, const QString &field, c
             column = f;
     if (column.isEmpty())
         throw DbError(QStringLiteral("'%1' 항목으로는 고객을 찾을 수 없습니다.").arg(field));
+    // A text longer than the field holds is in no row; sent as a pattern
+    // it would only meet the engine's limit on pattern length.
+    const FieldDef *f = FindTable(QStringLiteral("Gomast"))->field(column);
+    const bool fits = text.size() <= f->size && Cp949Length(text) <= f->size;
     result.open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\", \"Tel2\" FROM \"Gomast\" "
                                "WHERE %1 ORDER BY \"Num\"")
-                    .arg(m_db.dialect().ciLike(column)),
-                {Dialect::containsPattern(text)});
+                    .arg(fits ? m_db.dialect().ciLike(column) : QStringLiteral("\"%1\" = ? AND 1 = 0").arg(column)),
+                {fits ? Dialect::containsPattern(text) : QString()});
 }
 
 // --- the yearly roll-over ---

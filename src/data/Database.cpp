@@ -17,7 +17,7 @@ QString Database::engineMessage(const QSqlError &e)
         t = e.text();
     // The SQLite result code; an extended code carries it in its low byte.
     enum { Perm = 3, Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Corrupt = 11, Full = 13, CantOpen = 14,
-           Auth = 23, NotADb = 26 };
+           Constraint = 19, Auth = 23, NotADb = 26 };
     bool numeric = false;
     int code = e.nativeErrorCode().toInt(&numeric) & 0xff;
     // The server's five-character SQLSTATE, told the same way.
@@ -27,6 +27,7 @@ QString Database::engineMessage(const QSqlError &e)
         {QStringLiteral("25006"), ReadOnly}, // read_only_sql_transaction
         {QStringLiteral("53100"), Full},     // disk_full
         {QStringLiteral("42501"), Perm},     // insufficient_privilege
+        {QStringLiteral("23505"), Constraint}, // unique_violation
     };
     if (const auto it = serverCodes.constFind(e.nativeErrorCode()); it != serverCodes.cend()) {
         numeric = true;
@@ -60,6 +61,10 @@ QString Database::engineMessage(const QSqlError &e)
         what = QStringLiteral("자료 파일을 열 수 없습니다.\r"
                               "자료 폴더가 있는지, 공유 폴더라면 연결되어 있는지 확인하세요.");
         break;
+    case Constraint:
+        what = QStringLiteral("이미 있는 번호나 코드와 겹쳐 저장하지 못했습니다.\r"
+                              "고객번호, 상품코드, 바코드, 거래번호, 입고처·계정 코드, 담당자 이름은 서로 달라야 합니다.");
+        break;
     case Perm:
     case Auth:
         what = QStringLiteral("자료 파일에 접근할 권한이 없습니다.\r"
@@ -77,6 +82,68 @@ constexpr double kMaxAmount = 999999999999999.0;
 QString label(const FieldDef &f)
 {
     return f.caption.isEmpty() ? f.name : f.caption.simplified();
+}
+
+// The first character a stored text may not hold: a control character
+// (a memo keeps line breaks and tabs) or half of a surrogate pair, which
+// no encoding can store. Empty when the text is clean.
+QString badCharacter(const QString &s, bool memo)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (s[i].isSurrogate())
+            return QStringLiteral("U+%1").arg(QString::number(int(u), 16).toUpper());
+        const bool control = u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f);
+        if (control && !(memo && (u == '\t' || u == '\r' || u == '\n')))
+            return QStringLiteral("U+%1").arg(QString::number(int(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return QString();
+}
+
+void checkCharacters(const FieldDef &f, const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return;
+    const bool memo = f.type != FieldType::Text;
+    const QString bad = badCharacter(v.toString(), memo);
+    if (bad.isEmpty())
+        return;
+    throw DbError(QStringLiteral("'%1' 항목에 쓸 수 없는 문자(%2)가 있습니다.\r\r"
+                                 "제어 문자나 깨진 글자는 화면과 영수증, 카드에 제대로 나오지 않아 저장할 수 없습니다.%3")
+                      .arg(label(f), bad,
+                           memo ? QStringLiteral(" (줄바꿈과 탭은 쓸 수 있습니다.)") : QString()));
+}
+
+QString wholeWonText(const QString &caption, double d)
+{
+    return QStringLiteral("'%1' 항목에는 원 단위의 금액만 입력할 수 있습니다.\r\r1원보다 작은 단위는 쓸 수 없습니다. (입력: %2)")
+        .arg(caption, QString::number(d, 'f', 6).remove(QRegularExpression(QStringLiteral("0+$"))));
+}
+
+// A key the program finds rows by may not be empty (IndexDef::required).
+void checkRequiredKeys(const TableDef &t, const QVariantMap &values, bool inserting)
+{
+    for (const IndexDef *i : UniqueKeys(t)) {
+        if (!i->required)
+            continue;
+        for (const IndexField &k : i->fields) {
+            const FieldDef *f = t.field(k.field);
+            bool given = false;
+            QVariant v;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                if (it.key().compare(k.field, Qt::CaseInsensitive) == 0) {
+                    given = true;
+                    v = it.value();
+                }
+            if ((given || inserting) && v.toString().trimmed().isEmpty())
+                throw DbError(QStringLiteral("'%1' 항목이 비어 있어 저장할 수 없습니다.\r\r%2 자료는 이 항목으로 찾으므로 꼭 있어야 합니다.")
+                                  .arg(f ? label(*f) : k.field, t.fileName));
+        }
+    }
 }
 } // namespace
 
@@ -302,6 +369,7 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values, 
         if (!v.isNull()) {
             switch (f->type) {
             case FieldType::Text: {
+                checkCharacters(*f, v);
                 const QString s = v.toString();
                 if (textCheck == TextCheck::CodePage) {
                     const QString bad = Cp949Unencodable(s);
@@ -339,6 +407,8 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values, 
                 if (std::fabs(d) > kMaxAmount)
                     throw DbError(QStringLiteral("'%1' 항목의 값이 너무 큽니다.\r\r%2까지 입력할 수 있습니다.")
                                       .arg(label(*f), QStringLiteral("999,999,999,999,999")));
+                if (textCheck == TextCheck::CodePage && d != std::floor(d) && IsWholeWonField(t.name, f->name))
+                    throw DbError(wholeWonText(label(*f), d));
                 if (f->type == FieldType::Integer) {
                     if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
                         throw DbError(QStringLiteral("'%1' 항목에는 정수만 입력할 수 있습니다.").arg(label(*f)));
@@ -350,6 +420,10 @@ QVariantMap Database::checkValues(const TableDef &t, const QVariantMap &values, 
             }
             case FieldType::Boolean:
                 v = v.toBool() ? 1 : 0;
+                break;
+            case FieldType::Memo:
+            case FieldType::Blob:
+                checkCharacters(*f, v);
                 break;
             default:
                 break;
@@ -392,6 +466,7 @@ qint64 Database::insertRow(const QString &table, const QVariantMap &values, bool
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
     QVariantList params;
+    checkRequiredKeys(*t, values, true);
     QString sqlText = insertSql(*t, checkValues(*t, values), &params);
     const FieldDef *key = t->field(t->primaryKey);
     const bool autoKey = key && key->type == FieldType::Autoinc;
@@ -428,6 +503,7 @@ void Database::insertWithKey(const QString &table, const QVariantMap &values)
             rest.erase(it);
             break;
         }
+    checkRequiredKeys(*t, rest, true);
     QVariantMap v = checkValues(*t, rest);
     if (!key.isNull()) {
         bool ok = false;
@@ -451,6 +527,7 @@ int Database::update(const QString &table, const QVariantMap &values, const QStr
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
+    checkRequiredKeys(*t, values, false);
     const QVariantMap v = checkValues(*t, values);
     if (v.isEmpty())
         return 0;

@@ -110,6 +110,19 @@ QString Dialect::createTable(const TableDef &t) const
 
 QString Dialect::createIndex(const TableDef &t, const IndexDef &i) const
 {
+    if (i.unique) {
+        // Compared as lookups compare the key; empty values stay outside
+        // (a required key is refused empty by the data layer, and stored
+        // empties are reported, not made to block the index).
+        QStringList cols, filled;
+        for (const IndexField &f : i.fields) {
+            cols << (IsCaselessField(f.field) ? ci(f.field) : quoted(f.field));
+            filled << quoted(f.field) + QStringLiteral(" <> ''");
+        }
+        return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %4")
+            .arg(quoted(t.sqlIndexName(i)), quoted(t.name), cols.join(QStringLiteral(", ")),
+                 filled.join(QStringLiteral(" AND ")));
+    }
     QStringList cols, carried;
     bool endsWithKey = false;
     for (const IndexField &f : i.fields) {

@@ -268,6 +268,15 @@ QVariant CopySource::firstValue(const TableDef &table, const QString &field)
     return q.next() ? q.value(0) : QVariant();
 }
 
+int CopySource::storedTables()
+{
+    if (m_live)
+        return SchemaTables();
+    QSqlQuery q = run(QStringLiteral("PRAGMA user_version"));
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    return n > 0 ? n : kFirstTables;
+}
+
 qint64 CopySource::lastKey(const TableDef &table)
 {
     if (m_live) {
@@ -310,12 +319,13 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
     if (source.tableKind(t.name) != CopySource::TableKind::Table)
         throw DbError(QStringLiteral("%1 자료가 없습니다.").arg(t.fileName));
     const QStringList have = source.columns(t.name);
-    QStringList cols, marks;
+    QStringList cols, marks, read;
     for (const FieldDef &f : t.fields) {
-        if (!have.contains(f.name, Qt::CaseInsensitive))
+        if (!have.contains(f.name, Qt::CaseInsensitive) && f.name == t.primaryKey)
             throw DbError(QStringLiteral("%1 자료에 %2 항목이 없습니다.").arg(t.fileName, f.name));
         cols << quoted(f.name);
         marks << QStringLiteral("?");
+        read << (have.contains(f.name, Qt::CaseInsensitive) ? quoted(f.name) : QStringLiteral("NULL"));
     }
     const FieldDef *pk = t.field(t.primaryKey);
     const bool autoinc = pk && pk->type == FieldType::Autoinc;
@@ -333,7 +343,7 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &t,
     }
     QSqlQuery out;
     try {
-        out = source.rows(t, cols, autoinc);
+        out = source.rows(t, read, autoinc);
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1 자료를 읽을 수 없습니다.\r\r%2").arg(t.fileName, e.message()));
     }

@@ -37,6 +37,9 @@ public:
     qint64 rowCount(const QString &table);
     // The field of the table's first row (by key); null when there is none.
     QVariant firstValue(const TableDef &table, const QString &field);
+    // How many of AllTables() the program that wrote it had (SchemaTables
+    // then); kFirstTables for a file from before the count was stamped.
+    int storedTables();
     // The last key an autoincrement table handed out; -1 when unknown.
     qint64 lastKey(const TableDef &table);
     // Every row of the named columns, the autoincrement key in order.
@@ -54,8 +57,8 @@ private:
 using RowProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Replaces the rows of one table in destination with those of source.
-// Only the defined fields are read (other columns are ignored; a missing
-// one is refused), and each value must already be of its field's kind:
+// Only the defined fields are read (other columns are ignored; one added
+// since the source was written is left empty, its default), and each value must already be of its field's kind:
 // text or nothing in a text field, a number or nothing in a numeric one,
 // bytes or nothing in a picture field, 0 or 1 in a yes/no field. Nothing
 // is converted on the way in: a customer number held as a number would

@@ -1,5 +1,7 @@
 #include "TableDefs.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kMoney = QStringLiteral(",0;-,0");
@@ -38,6 +40,27 @@ TableDef table(const char *name, const char *file, std::initializer_list<FieldDe
 {
     return {QString::fromUtf8(name), QString::fromUtf8(file), QList<FieldDef>(fields),
             QList<IndexDef>(indexes), QString::fromUtf8(pk)};
+}
+
+// The keys the program finds rows by: one row each, never empty (a
+// barcode is optional on a line but required on a product). Appended to
+// the named indexes so the old names and their order stay.
+void addKeys(QList<TableDef> &tables)
+{
+    const struct
+    {
+        const char *table, *index, *field;
+    } keys[] = {{"Gomast", "uGono", "Gono"},          {"Sangpum", "uSangCode", "SangCode"},
+                {"Sangpum", "uBarCode", "BarCode"},   {"Pay", "uSalesCode", "SalesCode"},
+                {"Company", "uCode", "Code"},         {"GaeJung", "uGaejungCode", "GaejungCode"},
+                {"Damdang", "udName", "dName"}};
+    for (const auto &k : keys)
+        for (TableDef &t : tables)
+            if (t.name == QLatin1String(k.table)) {
+                IndexDef i = idx(k.index, {asc(k.field)});
+                i.unique = i.required = true;
+                t.indexes << i;
+            }
 }
 
 QList<TableDef> build()
@@ -177,6 +200,7 @@ QList<TableDef> build()
                 text("Jibun", 120, "지번"), text("BldName", 200, "건물명"), text("Bulk", 100, "다량배달처"),
                 text("OldZip", 7, "구우편번호"), text("Juso", 255, "도로명주소"), text("Refer", 255, "참고항목")},
                {idx("iRoad", {asc("Road"), asc("BldMain")}), idx("iDong", {asc("Dong")}), idx("iSido", {asc("Sido")})});
+    addKeys(t);
     return t;
 }
 
@@ -221,4 +245,34 @@ const TableDef *FindTable(const QString &name)
         if (t.name.compare(n, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+QList<const IndexDef *> UniqueKeys(const TableDef &t)
+{
+    QList<const IndexDef *> r;
+    for (const IndexDef &i : t.indexes)
+        if (i.unique)
+            r << &i;
+    return r;
+}
+
+bool IsWholeWonField(const QString &table, const QString &field)
+{
+    static const QHash<QString, QStringList> money{
+        {QStringLiteral("account"), {QStringLiteral("inpay"), QStringLiteral("outpay"), QStringLiteral("janpay")}},
+        {QStringLiteral("gomast"), {QStringLiteral("outpay"), QStringLiteral("mipay")}},
+        {QStringLiteral("pay"),
+         {QStringLiteral("insumpay"), QStringLiteral("sumpay"), QStringLiteral("dcpay"), QStringLiteral("cashpay"),
+          QStringLiteral("creditpay"), QStringLiteral("mipay"), QStringLiteral("netpay")}},
+        {QStringLiteral("sales"),
+         {QStringLiteral("inpay"), QStringLiteral("danga"), QStringLiteral("dcpay"), QStringLiteral("sumpay")}},
+        {QStringLiteral("sangpum"), {QStringLiteral("inpay"), QStringLiteral("danga")}},
+        {QStringLiteral("sanginout"), {QStringLiteral("danga"), QStringLiteral("outpay")}},
+    };
+    return money.value(table.toLower()).contains(field.toLower());
+}
+
+int SchemaTables()
+{
+    return int(AllTables().size());
 }

@@ -30,6 +30,11 @@ struct IndexDef
 {
     QString name;
     QList<IndexField> fields;
+    // A key no two rows share (letter case aside, as lookups compare it);
+    // empty values are outside the index. required: never empty either,
+    // which the data layer enforces on every write.
+    bool unique = false;
+    bool required = false;
 };
 
 struct TableDef
@@ -48,7 +53,21 @@ struct TableDef
     QString sqlIndexName(const IndexDef &idx) const { return name + QLatin1Char('_') + idx.name; }
 };
 
-// Every table, in the order CreateDB visits them.
+// All tables in the order CreateDB visits them. Tables are only ever
+// appended, so a database's table count tells which of them its program
+// version had (see SchemaTables).
 const QList<TableDef> &AllTables();
 // Finds a table by name in any letter case, with or without ".DB".
 const TableDef *FindTable(const QString &name);
+
+// The unique keys of a table (IndexDef::unique), in definition order.
+QList<const IndexDef *> UniqueKeys(const TableDef &t);
+
+// Money fields, kept in whole won: prices, payments, cash, card, unpaid
+// amounts, balances. Rates and points are not among them.
+bool IsWholeWonField(const QString &table, const QString &field);
+
+// How many of AllTables() a database of this program's version holds; a
+// database made before the count was stamped had the first kFirstTables.
+int SchemaTables();
+constexpr int kFirstTables = 20;

@@ -1,5 +1,6 @@
 #include "DataArchive.h"
 #include "FileSync.h"
+#include "ZipErrorText.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Database.h"
@@ -148,7 +149,7 @@ void removeLeftovers(const QString &backupDir)
 
 QString zipText(zip_t *za)
 {
-    return QString::fromLocal8Bit(zip_strerror(za));
+    return ZipErrorText(zip_get_error(za));
 }
 
 } // namespace
@@ -298,7 +299,7 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, zerr);
-        r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(QString::fromLocal8Bit(zip_error_strerror(&ze)));
+        r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(ZipErrorText(&ze));
         zip_error_fini(&ze);
         return r;
     }

@@ -1,9 +1,12 @@
 #include "DataRestore.h"
 #include "FileSync.h"
+#include "ZipErrorText.h"
 #include "data/CreateDB.h"
+#include "data/DataRules.h"
 #include "data/Database.h"
 #include "data/TableCopy.h"
 #include "data/TableDefs.h"
+#include "common/Cp949.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <optional>
@@ -39,12 +43,12 @@ constexpr quint64 kMaxSize = quint64(1) << 50;
 
 QString zipText(zip_t *za)
 {
-    return QString::fromLocal8Bit(zip_strerror(za));
+    return ZipErrorText(zip_get_error(za));
 }
 
 QString zipFileText(zip_file_t *zf)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(zf)));
+    return ZipErrorText(zip_file_get_error(zf));
 }
 
 // Two names the file system may take for one: same letters after
@@ -119,6 +123,7 @@ QString badName(const QString &shown, NameFault fault)
 struct RawEntry
 {
     QByteArray name;
+    quint16 flags = 0; // general purpose bits; 0x800: the name is UTF-8
     QList<QByteArray> unicodeNames; // from Info-ZIP unicode path fields (0x7075)
 };
 
@@ -181,6 +186,7 @@ std::optional<QList<RawEntry>> directoryAt(QFile &f, qint64 eocd, const QByteArr
             return std::nullopt;
         RawEntry e;
         e.name = cd.mid(p + 46, nameLen);
+        e.flags = u16(cd, p + 8);
         for (qsizetype q = p + 46 + nameLen, stop = q + extraLen; q + 4 <= stop;) {
             const quint16 id = u16(cd, q), len = u16(cd, q + 2);
             if (q + 4 + len > stop)
@@ -233,6 +239,33 @@ std::optional<QList<RawEntry>> storedNames(const QString &path, zip_t *za)
     return std::nullopt;
 }
 
+// An entry's name as the archive meant it. Without the UTF-8 flag a name
+// is in the code page of the computer that made it: for this program's
+// shops Korean Windows, CP949. Bytes that are neither give no name.
+std::optional<QString> decodedName(const RawEntry &raw, const char *libzipName)
+{
+    if (!raw.unicodeNames.isEmpty())
+        return QString::fromUtf8(libzipName); // libzip checked the field against the stored name
+    bool ascii = true;
+    for (const char c : raw.name)
+        ascii = ascii && quint8(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(raw.name);
+    auto utf8 = [&]() -> std::optional<QString> {
+        QStringDecoder d(QStringDecoder::Utf8);
+        const QString s = d(raw.name);
+        if (d.hasError())
+            return std::nullopt;
+        return s;
+    };
+    if (raw.flags & 0x800)
+        return utf8();
+    const QString korean = FromCp949(raw.name);
+    if (ToCp949(korean) == raw.name)
+        return korean;
+    return utf8(); // some tools write UTF-8 without saying so
+}
+
 QString shownRaw(const QByteArray &raw)
 {
     return shownName(QString::fromUtf8(raw));
@@ -282,6 +315,7 @@ bool DataRestore::prepare(const QString &archivePath)
 {
     m_files.clear();
     m_error.clear();
+    m_notice.clear();
     struct Finish
     {
         const ArchiveObserver &o;
@@ -301,7 +335,7 @@ bool DataRestore::prepare(const QString &archivePath)
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, zerr);
-        const QString why = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        const QString why = ZipErrorText(&ze);
         zip_error_fini(&ze);
         return fail(kNotArchive + QStringLiteral("\r\r%1\r%2").arg(shownPath, why) + kKept);
     }
@@ -348,7 +382,13 @@ bool DataRestore::prepare(const QString &archivePath)
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0)
             return fail(QStringLiteral("백업 파일을 읽을 수 없습니다.\r\r%1").arg(zipText(za)) + kKept);
-        const QString name = QString::fromUtf8(st.name ? st.name : "");
+        const std::optional<QString> decoded = decodedName(raw, st.name ? st.name : "");
+        if (!decoded)
+            return fail(kBadName
+                        + QStringLiteral("\r\r항목: %1\r\r이름을 읽을 수 없습니다. 한글 Windows(CP949)나 UTF-8로 된 이름이 아닙니다.")
+                              .arg(QString::fromLatin1(raw.name.toPercentEncoding()))
+                        + kKept);
+        const QString name = *decoded;
         if (const NameFault fault = nameFault(name); fault != NameFault::None)
             return fail(badName(shownName(name), fault));
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
@@ -508,38 +548,47 @@ bool DataRestore::checkDatabase(const QString &path)
             }
             if (present.isEmpty())
                 return fail(QStringLiteral("선택한 백업 파일에는 이 프로그램의 자료가 없습니다.") + kKept);
-            for (const TableDef *t : std::as_const(present)) {
-                const QStringList columns = archived->columns(t->name);
-                for (const FieldDef &f : t->fields)
-                    if (!columns.contains(f.name, Qt::CaseInsensitive))
-                        return fail(kMismatch + QStringLiteral("\r\r%1 자료에 %2 항목이 없습니다.").arg(t->fileName, f.name)
-                                    + kKept);
-            }
+            // Fields added since the archive was made are left at their
+            // defaults; its key field a table must have.
+            for (const TableDef *t : std::as_const(present))
+                if (!archived->columns(t->name).contains(t->primaryKey, Qt::CaseInsensitive))
+                    return fail(kMismatch + QStringLiteral("\r\r%1 자료에 %2 항목이 없습니다.").arg(t->fileName, t->primaryKey)
+                                + kKept);
+            // A table the archive's program already had is data left out,
+            // not a table from after its time: never filled from elsewhere.
+            const int archivedTables = archived->storedTables();
+            QStringList lacking;
+            for (const TableDef *t : std::as_const(missing))
+                if (t - AllTables().constData() < archivedTables)
+                    lacking << t->fileName;
+            if (!lacking.isEmpty())
+                return fail(QStringLiteral("백업 파일에 %1 자료가 빠져 있어 복구하지 않았습니다.\r\r"
+                                           "이 백업을 만든 프로그램에도 있던 자료이므로 백업 파일이 온전하지 않습니다. "
+                                           "다른 백업 파일을 고르세요.")
+                                .arg(lacking.join(QStringLiteral(", ")))
+                            + kKept);
         } catch (const DbError &e) {
             return fail(damaged.arg(e.message()) + kKept);
         }
 
-        // The data in use, read-only: tables the archive lacks keep their
-        // rows, and backups keep going where this computer sends them.
+        // The data in use, read-only, for one thing: backups keep going
+        // where this computer sends them.
         std::unique_ptr<CopySource> live;
         const QString current = Database::fileNameIn(m_dataDir);
-        QString liveProblem;
         Database server(QStringLiteral("RestoreLive"));
         if (m_source.isServer()) {
             try {
                 server.open(m_source);
                 live = std::make_unique<CopySource>(server);
-            } catch (const DbError &e) {
+            } catch (const DbError &) {
                 live.reset();
-                liveProblem = e.message();
             }
         } else if (QFileInfo::exists(current)) {
             try {
                 live = std::make_unique<CopySource>(current, CopySource::Access::ReadOnly);
                 live->tableKind(QStringLiteral("Setup")); // reads the schema: fails now if the file is no database
-            } catch (const DbError &e) {
+            } catch (const DbError &) {
                 live.reset();
-                liveProblem = e.message();
             }
         }
 
@@ -557,15 +606,6 @@ bool DataRestore::checkDatabase(const QString &path)
         } catch (const DbError &e) {
             return fail(damaged.arg(e.message()) + kKept);
         }
-        if (!missing.isEmpty() && !live && !liveProblem.isEmpty())
-            return fail(QStringLiteral("지금 자료를 읽을 수 없습니다.\r\r%1").arg(liveProblem) + kKept);
-        try {
-            for (const TableDef *t : std::as_const(missing))
-                if (live && live->tableKind(t->name) == CopySource::TableKind::Table)
-                    jobs.append({live.get(), t, live->rowCount(t->name)});
-        } catch (const DbError &e) {
-            return fail(QStringLiteral("지금 자료를 읽을 수 없습니다.\r\r%1").arg(e.message()) + kKept);
-        }
         for (const Job &j : std::as_const(jobs))
             rowsTotal += j.rows;
 
@@ -581,6 +621,9 @@ bool DataRestore::checkDatabase(const QString &path)
         try {
             fresh.open(Database::fileNameIn(newDir));
             Transaction tx(fresh);
+            // The keys are checked on the copied rows, to name every row at
+            // fault rather than stop at the first the engine refuses.
+            DropKeyIndexes(fresh);
             int lastFile = -1, lastTotal = -1;
             for (const Job &j : std::as_const(jobs)) {
                 job = &j;
@@ -598,6 +641,23 @@ bool DataRestore::checkDatabase(const QString &path)
                 rowsBefore += j.rows;
             }
             job = nullptr;
+            if (const QList<RuleBreak> keys = KeyBreaks(fresh); !keys.isEmpty())
+                return fail(QStringLiteral("백업 파일의 자료에 겹치거나 비어 있는 번호·코드가 있어 복구하지 않았습니다.\r\r%1")
+                                .arg(DescribeBreaks(keys))
+                            + kKept);
+            if (const QList<RuleBreak> refs = ReferenceBreaks(fresh); !refs.isEmpty())
+                return fail(QStringLiteral("백업 파일의 거래 자료가 서로 맞지 않아 복구하지 않았습니다.\r\r%1")
+                                .arg(DescribeBreaks(refs))
+                            + kKept);
+            // The keys back, the one settings row and shop row where the
+            // archive had none, and the version stamp of this program.
+            CreateTablesIn(fresh);
+            // Installed as they are; told like stored data at start-up.
+            m_notice = DescribeBreaks(FractionBreaks(fresh));
+            if (!m_notice.isEmpty())
+                m_notice = QStringLiteral("복구한 자료에 1원 미만의 금액이 있습니다. 자료는 그대로 두었습니다.\r"
+                                          "관리자가 해당 화면에서 원 단위로 고쳐 주세요.\r\r")
+                           + m_notice;
             // Where backups go is this computer's business, not the archive's.
             QString backupPath;
             if (live) {
@@ -616,8 +676,6 @@ bool DataRestore::checkDatabase(const QString &path)
             }
             tx.commit();
         } catch (const DbError &e) {
-            if (job && job->source == live.get())
-                return fail(QStringLiteral("지금 자료를 새 자료로 옮기지 못했습니다.\r\r%1").arg(e.message()) + kKept);
             if (job)
                 return fail(QStringLiteral("백업 파일의 자료를 받아들일 수 없어 복구하지 않았습니다.\r\r%1").arg(e.message())
                             + kKept);

@@ -21,10 +21,13 @@ bool IsPlainEntryName(const QString &name);
 //     (letter case and composed letters aside), none over a folder of the
 //     data folder; every entry must read back whole (CRC, declared size).
 //     The archive's database must pass SQLite's integrity check and hold
-//     this program's tables; its schema is never taken over: a new database
-//     is made and the archived rows copied in, each value checked. Tables
-//     the archive lacks keep the current rows, and this computer keeps its
-//     backup folder. Nothing in the data folder changes here.
+//     every table its program version had; its schema is never taken over:
+//     a new database is made and the archived rows copied in, each value
+//     checked, then its keys (unique, not empty) and its transactions
+//     (lines, customers) are checked. Nothing of the current data is mixed
+//     in: a table newer than the archive starts empty, a field newer than
+//     it at its default; only this computer's backup folder is kept.
+//     Nothing in the data folder changes here.
 //  2. installFiles() closes the data module and moves the unpacked files
 //     in, each replaced file moved aside (not deleted) first. On a server
 //     the checked rows replace every table's rows in one transaction, held
@@ -54,6 +57,9 @@ public:
     bool putBack() const { return m_putBack; }
 
     QString error() const { return m_error; } // Korean, ready to show
+    // After prepare(): what the archive holds that the rules now refuse
+    // but a restore installs as it is (fractions of a won); empty if none.
+    QString notice() const { return m_notice; }
 
 private:
     bool fail(const QString &text);
@@ -90,5 +96,6 @@ private:
     QStringList m_installed; // names now in the data folder from the archive
     QStringList m_aside;     // journal files of the old database taken away with it
     QString m_error;
+    QString m_notice;
     bool m_putBack = false;
 };

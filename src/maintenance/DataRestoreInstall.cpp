@@ -77,7 +77,12 @@ bool DataRestore::installFiles(TDm *dm)
     for (const QString &n : std::as_const(m_placing))
         if (QFileInfo::exists(data.filePath(n)))
             m_existed << n;
-    SyncFolder(m_work->filePath(QStringLiteral("new")));
+    if (!SyncFolder(m_work->filePath(QStringLiteral("new")))) {
+        reopenOld();
+        return fail(QStringLiteral("풀어 놓은 파일을 디스크에 기록하지 못해(입출력 오류) 복구하지 않았습니다.\r\r%1")
+                        .arg(QDir::toNativeSeparators(m_work->filePath(QStringLiteral("new"))))
+                    + kKept);
+    }
 
     // The server's rows are replaced first and held uncommitted: refused,
     // nothing anywhere has changed; the files failing, it rolls back.
@@ -107,6 +112,7 @@ bool DataRestore::installFiles(TDm *dm)
         journalFor(RestoreJournal::Direction::Forward, m_work->path(), m_aside, m_placing, m_existed);
     QString why;
     if (!journal.write(m_dataDir, &why)) {
+        RestoreJournal::remove(m_dataDir); // nothing was moved: no start may act on it
         serverTx.reset();
         reopenOld();
         return fail(QStringLiteral("자료 폴더에 복구 기록을 쓸 수 없어 복구하지 않았습니다.\r\r%1\r%2")

@@ -9,8 +9,12 @@
 #endif
 
 namespace {
+bool (*g_syncFault)(const QString &) = nullptr;
+
 bool syncPath(const QString &path, bool folder)
 {
+    if (g_syncFault && g_syncFault(path))
+        return false;
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | (folder ? O_DIRECTORY : 0) | O_CLOEXEC);
     if (fd < 0)
@@ -44,4 +48,9 @@ void SetFileTime(const QString &path, qint64 secs)
     QFile f(path);
     if (f.open(QIODevice::ReadWrite))
         f.setFileTime(QDateTime::fromSecsSinceEpoch(secs), QFileDevice::FileModificationTime);
+}
+
+void SetSyncFaultForTest(bool (*fails)(const QString &path))
+{
+    g_syncFault = fails;
 }

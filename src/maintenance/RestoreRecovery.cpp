@@ -123,7 +123,12 @@ bool RestoreJournal::write(const QString &dataDir, QString *error) const
     QString why;
     if (!renameOver(part, path, &why))
         return fail(why);
-    SyncFolder(dataDir);
+    // A journal the disk may lose guards nothing.
+    if (!SyncFolder(dataDir)) {
+        if (error)
+            *error = QStringLiteral("fsync %1").arg(QDir::toNativeSeparators(dataDir));
+        return false;
+    }
     return true;
 }
 
@@ -214,7 +219,8 @@ bool RunRestoreSwap(const QString &dataDir, const RestoreJournal &journal, const
                 step(QStringLiteral("take ") + e.name);
                 if (!renameOver(d, o, &why))
                     return fail(e.name);
-                SyncFolder(oldDir.path());
+                if (!SyncFolder(oldDir.path()))
+                    return fail(shown(oldDir.path()));
                 continue;
             }
             if (!present(n))
@@ -224,7 +230,8 @@ bool RunRestoreSwap(const QString &dataDir, const RestoreJournal &journal, const
                 if (!keepAside(d, o, &why))
                     return fail(e.name);
                 // The kept file must outlast a power cut before the old name is taken.
-                SyncFolder(oldDir.path());
+                if (!SyncFolder(oldDir.path()))
+                    return fail(shown(oldDir.path()));
             }
             step(QStringLiteral("place ") + e.name);
             if (!renameOver(n, d, &why))

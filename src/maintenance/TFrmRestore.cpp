@@ -263,5 +263,7 @@ void TFrmRestore::restoreFrom(const QString &archive)
     if (!reopened) {
         Prompt::error(this, QStringLiteral("복구한 자료에 문제가 있거나, 프로그램 버전과 맞지 않습니다.\r\r구입처에 문의하세요"));
         Session::LoggedIn = false;
+    } else if (!restore.notice().isEmpty()) {
+        Prompt::info(this, restore.notice());
     }
 }

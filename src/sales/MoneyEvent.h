@@ -7,9 +7,18 @@
 #include <QVariantMap>
 #include <optional>
 
+#include <cmath>
+
 // What the sale, payment and gift dialogs hand to PostingService, and what
 // a posting gives back: the new transaction number, the rows as written
 // (for the receipt) and the pending card update.
+
+// A line's amount or discount worked out from a quantity or a rate, in
+// whole won: half a won and more goes away from zero.
+inline double WholeWon(double v)
+{
+    return std::round(v);
+}
 
 // One line of a sale or a return, as the line editor holds it.
 struct SaleLine
@@ -25,7 +34,7 @@ struct SaleLine
     // quantity times the unit price. Either way the amount before discount.
     std::optional<double> typedAmount;
 
-    double amount() const { return typedAmount ? *typedAmount : su * danga; } // gross line amount, before discount
+    double amount() const { return typedAmount ? WholeWon(*typedAmount) : WholeWon(su * danga); } // gross line amount, before discount
 };
 
 struct SaleInput

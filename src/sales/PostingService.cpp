@@ -33,6 +33,21 @@ QString money(double v)
     return FormatMoney(v);
 }
 
+// Money is kept in whole won: a fraction typed is refused, not rounded
+// away behind the user's back.
+std::optional<QString> wholeWon(const QString &caption, double d)
+{
+    if (d == std::floor(d))
+        return std::nullopt;
+    return QStringLiteral("'%1'은(는) 원 단위로 입력하세요.\r\r1원보다 작은 금액은 받을 수 없습니다. (입력한 값: %2)")
+        .arg(caption, QString::number(d, 'g', 15));
+}
+
+// The product screen's bound for a price; a line's total stays within
+// what the data keeps exactly.
+constexpr double kMaxPrice = 999999999999.0;
+constexpr double kMaxLineAmount = 999999999999999.0;
+
 // A payment field as the dialog holds it: a number, empty (0) or the text
 // typed. Refuses what is not a finite number of 0 or more.
 std::optional<QString> readAmount(const QVariant &v, const QString &caption, double *out)
@@ -49,6 +64,8 @@ std::optional<QString> readAmount(const QVariant &v, const QString &caption, dou
         return QStringLiteral("'%1'에 숫자가 아닌 값이 있습니다.\r\r입력한 값: %2").arg(caption, v.toString());
     if (d < 0)
         return QStringLiteral("'%1' 금액은 0보다 작을 수 없습니다.\r\r입력한 값: %2").arg(caption, money(d));
+    if (const auto bad = wholeWon(caption, d))
+        return bad;
     *out = d;
     return std::nullopt;
 }
@@ -88,7 +105,15 @@ std::optional<QString> checkLine(const SaleLine &l, int index)
             return QStringLiteral("'%1'의 %2에 숫자가 아닌 값이 있습니다.").arg(label, QString::fromUtf8(a.caption));
         if (a.value < 0)
             return QStringLiteral("'%1'의 %2은(는) 0보다 작을 수 없습니다.").arg(label, QString::fromUtf8(a.caption));
+        if (a.value > kMaxPrice)
+            return QStringLiteral("'%1'의 %2이(가) 너무 큽니다.\r\r%3원까지 입력할 수 있습니다. (입력: %4)")
+                .arg(label, QString::fromUtf8(a.caption), money(kMaxPrice), QString::number(a.value, 'g', 15));
+        if (const auto bad = wholeWon(label + QStringLiteral("'의 '") + QString::fromUtf8(a.caption), a.value))
+            return bad;
     }
+    if (l.amount() > kMaxLineAmount)
+        return QStringLiteral("'%1'의 판매금액(단가 × 수량)이 너무 큽니다.\r\r%2원까지 입력할 수 있습니다.")
+            .arg(label, money(kMaxLineAmount));
     return std::nullopt;
 }
 

@@ -616,7 +616,7 @@ void TFrmSalesInPut::fillEditorFromProduct(const QSqlRecord &p)
     edDanga->setValue(danga);
     edSu->setValue(1.0);
     edDcRate->setValue(rate);
-    edDcPay->setValue(danga * rate / 100);
+    edDcPay->setValue(WholeWon(danga * rate / 100));
     edInPay->setValue(p.value(QStringLiteral("InPay")).toDouble());
     edSumPay->setValue(danga);
 }
@@ -661,7 +661,7 @@ void TFrmSalesInPut::enterBarcode()
     l.danga = p.value(QStringLiteral("Danga")).toDouble();
     l.su = 1;
     l.dcRate = p.value(QStringLiteral("DcRate")).toDouble();
-    l.dcPay = l.danga * l.dcRate / 100;
+    l.dcPay = WholeWon(l.danga * l.dcRate / 100);
     const QList<SaleLine> lines = m_lines + QList<SaleLine>{l};
     if (stockAllows(lines, l.sangCode) && setLines(lines))
         showLines(int(m_lines.size()) - 1);
@@ -714,10 +714,10 @@ void TFrmSalesInPut::editorChanged(MoneyEdit *typed)
     if (!numberOf(edDanga, &danga) || !numberOf(edSu, &su) || !numberOf(edDcRate, &rate))
         return;
     if (typed != edDcPay)
-        edDcPay->setValue(su * danga * rate / 100);
+        edDcPay->setValue(WholeWon(su * danga * rate / 100));
     else if (double d = 0; !numberOf(edDcPay, &d))
         return;
-    edSumPay->setValue(su * danga);
+    edSumPay->setValue(WholeWon(su * danga));
 }
 
 void TFrmSalesInPut::splitChanged(PaymentSplit::Changed changed, MoneyEdit *typed)

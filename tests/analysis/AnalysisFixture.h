@@ -60,9 +60,28 @@ inline QVariantMap line(const QString &gono, const QString &date, const QString 
             {QStringLiteral("SumPay"), danga * su}};
 }
 
+// A row as an old data folder holds it: written past the checks new
+// writes get (money in whole won).
+inline void stored(Database &db, const QString &table, const QVariantMap &values)
+{
+    QStringList cols, marks;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        cols << QStringLiteral("\"%1\"").arg(it.key());
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    db.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            params);
+}
+
 inline void fill(TestEnv &env)
 {
     Database &db = env.db();
+    // Data kept from before transaction numbers were unique and money whole
+    // won: the sales of a day share one number, some amounts carry fractions.
+    const TableDef *payDef = FindTable(QStringLiteral("Pay"));
+    db.exec(db.dialect().dropIndex(payDef->sqlIndexName(*payDef->index(QStringLiteral("uSalesCode")))));
     struct C
     {
         const char *gono, *name, *dmyn, *level;
@@ -73,7 +92,7 @@ inline void fill(TestEnv &env)
                      {"00003", "이서연", "허용", "실버", 25, -5000},
                      {"00004", "최하늘", "허용", "실버", 52, 0}};
     for (const C &c : customers)
-        env.addCustomer({{QStringLiteral("Gono"), QString::fromUtf8(c.gono)},
+        stored(db, QStringLiteral("Gomast"), {{QStringLiteral("Gono"), QString::fromUtf8(c.gono)},
                          {QStringLiteral("gName"), QString::fromUtf8(c.name)},
                          {QStringLiteral("gLevel"), QString::fromUtf8(c.level)},
                          {QStringLiteral("Dmyn"), QString::fromUtf8(c.dmyn)},
@@ -85,13 +104,13 @@ inline void fill(TestEnv &env)
                          {QStringLiteral("Email"), QStringLiteral("%1@mail.kr").arg(QString::fromUtf8(c.gono))},
                          {QStringLiteral("YbirthDay"), QStringLiteral("2004-05-05")}});
     const QString s = QStringLiteral("판매");
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-02-29"), s, 1000, 600, 0, 400));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-03-01"), s, 10000, 6000, 1000, 3000));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00002"), QStringLiteral("2004-03-01"), s, 20000, 12000, 0, 8000));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-03-01"), s, 3000.4, 1000, 0, 2000.4));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-03-07"), s, 3000.4, 1000, 0, 2000.4));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-03-31"), QStringLiteral("반품"), -5000, -3000, 0, -2000));
-    db.insert(QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-04-01"), s, 7000, 4000, 0, 3000));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-02-29"), s, 1000, 600, 0, 400));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-03-01"), s, 10000, 6000, 1000, 3000));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00002"), QStringLiteral("2004-03-01"), s, 20000, 12000, 0, 8000));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-03-01"), s, 3000.4, 1000, 0, 2000.4));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-03-07"), s, 3000.4, 1000, 0, 2000.4));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00001"), QStringLiteral("2004-03-31"), QStringLiteral("반품"), -5000, -3000, 0, -2000));
+    stored(db, QStringLiteral("Pay"), pay(QStringLiteral("00003"), QStringLiteral("2004-04-01"), s, 7000, 4000, 0, 3000));
 
     db.insert(QStringLiteral("Sales"), line(QStringLiteral("00001"), QStringLiteral("2004-03-01"), s, QStringLiteral("P001"), QStringLiteral("샴푸"), 600, 1000, 10, 1000));
     db.insert(QStringLiteral("Sales"), line(QStringLiteral("00002"), QStringLiteral("2004-03-01"), s, QStringLiteral("P002"), QStringLiteral("린스"), 1200, 2000, 10, 0));

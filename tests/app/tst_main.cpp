@@ -204,7 +204,7 @@ void TstMain::startUpThenCancelledLogin()
 void TstMain::aboutShowsTheShopAsCompany()
 {
     TestEnv env;
-    env.db().insert("User", {{"Sangho", QStringLiteral("한빛상회")}});
+    env.db().update("User", {{"Sangho", QStringLiteral("한빛상회")}}, "1 = 1"); // the one shop row
     TFrmAbout box;
     auto *company = box.findChild<QLabel *>("lblCompany");
     QVERIFY(company);

@@ -43,6 +43,8 @@ private slots:
     void thisYearDate();
     void age_data();
     void age();
+    void typedAge_data();
+    void typedAge();
 
     void bufferPostsOnlyChanges();
 
@@ -356,6 +358,30 @@ void TstCustomerRules::age()
     QFETCH(int, expected);
     Clock::setFixed(QDateTime(QDate(2005, 5, 10), QTime(10, 0)));
     QCOMPARE(CustomerService::age(birth).value_or(-1), expected);
+}
+
+void TstCustomerRules::typedAge_data()
+{
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << QVariant() << true;
+    QTest::newRow("0") << QVariant(0.0) << true;
+    QTest::newRow("42") << QVariant(42.0) << true;
+    QTest::newRow("150") << QVariant(150.0) << true;
+    QTest::newRow("-5") << QVariant(-5.0) << false;
+    QTest::newRow("151") << QVariant(151.0) << false;
+    QTest::newRow("30.5") << QVariant(30.5) << false;
+    QTest::newRow("text") << QVariant(QStringLiteral("서른")) << false;
+}
+
+void TstCustomerRules::typedAge()
+{
+    QFETCH(QVariant, typed);
+    QFETCH(bool, taken);
+    const auto bad = CustomerService::ageProblem(typed);
+    QCOMPARE(!bad.has_value(), taken);
+    if (bad)
+        QVERIFY2(bad->startsWith(QStringLiteral("나이는 0에서 150 사이의 정수로 입력하세요.")), qPrintable(*bad));
 }
 
 void TstCustomerRules::bufferPostsOnlyChanges()

@@ -330,6 +330,9 @@ void TstEntryDialog::refusedSaveKeepsDialogOpen_data()
     QTest::newRow("half-typed last visit") << "edLastDate" << "2005-05" << "2005-05-09" << "최종방문" << 2;
     QTest::newRow("impossible birthday") << "edBirthDay" << "1980-02-30" << "1980-02-28" << "생일" << 0;
     QTest::newRow("money not a number") << "edMiPay" << "12a" << "1,200" << "숫자만" << -1;
+    QTest::newRow("age -5") << "edNai" << "-5" << "35" << "나이는 0에서 150 사이" << 0;
+    QTest::newRow("unpaid of 0.4 won") << "edMiPay" << "0.4" << "0" << "원 단위의 금액만" << -1;
+    QTest::newRow("ETX in the workplace") << "edCompany" << QStringLiteral("회사\x03") << "회사" << "쓸 수 없는 문자(U+0003)" << -1;
     // Put in by the program (a stored value): shown whole, refused at save.
     QTest::newRow("company name too long") << "edCompany" << QString(16, QChar(0xAC00)) << "새회사" << "너무 깁니다" << -1;
 }

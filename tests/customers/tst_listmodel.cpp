@@ -2,6 +2,8 @@
 #include "CustTestUtil.h"
 #include "customers/CustomerListModel.h"
 
+#include "data/CreateDB.h"
+
 #include <QTest>
 #include <algorithm>
 
@@ -71,13 +73,14 @@ void TstListModel::pagesMatchTheWholeOrder()
             entered << Entered{g, QStringLiteral("%1 #%2").arg(g).arg(entered.size())};
         for (int i = 0; i < page + 5; ++i)
             entered.insert(i * 4 + 1, Entered{QVariant(), QStringLiteral("번호없음 %1").arg(i)});
+        // Such numbers come only from a folder written before they were
+        // kept unique and required: its key index is absent, the rows as
+        // they were stored.
+        DropKeyIndexes(db);
         Transaction tx(db);
-        for (const Entered &e : entered) {
-            QVariantMap row{{"gName", e.name}};
-            if (!e.gono.isNull())
-                row.insert("Gono", e.gono.toString());
-            db.insert(QStringLiteral("Gomast"), row);
-        }
+        for (const Entered &e : entered)
+            db.exec(QStringLiteral("INSERT INTO \"Gomast\" (\"Gono\", \"gName\") VALUES (?, ?)"),
+                    {e.gono.isNull() ? QVariant() : QVariant(e.gono.toString()), e.name});
         tx.commit();
     }
     const QList<Entered> whole = listOrder(entered);

@@ -124,6 +124,8 @@ void TstSearch::numberSearch_data()
     QTest::newRow("unknown number") << 5 << "77" << "행당고객번호가 없습니다." << "00001";
     QTest::newRow("not a number") << 5 << "12a" << "고객번호를 잘못 입력하였습니다." << "00001";
     QTest::newRow("decimal") << 5 << "1.5" << "고객번호를 잘못 입력하였습니다." << "00001";
+    QTest::newRow("minus 5 is no number") << 5 << "-5" << "고객번호를 잘못 입력하였습니다." << "00001";
+    QTest::newRow("plus sign") << 5 << "+12" << "고객번호를 잘못 입력하였습니다." << "00001";
 }
 
 void TstSearch::numberSearch()

@@ -63,7 +63,7 @@ void TstStorage::emptyFolderGetsEverything()
         for (const IndexDef &i : t.indexes)
             QVERIFY2(db.indexExists(t.sqlIndexName(i)), qPrintable(i.name));
         const int rows = db.scalar(QString("SELECT count(*) FROM \"%1\"").arg(t.name)).toInt();
-        QCOMPARE(rows, t.name == "Setup" ? 1 : 0);
+        QCOMPARE(rows, t.name == "Setup" || t.name == "User" ? 1 : 0);
     }
     const QSqlRecord s = env.dm()->setup();
     QCOMPARE(s.value("Reader").toString(), QString("KBTYPE"));
@@ -87,7 +87,7 @@ void TstStorage::droppedTableIsRecreatedAlone()
 {
     TestEnv env;
     env.addCustomer({{"Gono", "00001"}, {"gName", "홍길동"}});
-    env.db().insert("Pay", {{"Gono", "00001"}, {"Gjong", "판매"}, {"SumPay", 1000.0}});
+    env.db().insert("Pay", {{"SalesCode", "S90"}, {"Gono", "00001"}, {"Gjong", "판매"}, {"SumPay", 1000.0}});
     env.dm()->updateSetup({{"Title", "우리 가게"}});
     env.db().exec("DROP TABLE \"Pay\"");
     env.closeDm();
@@ -112,7 +112,7 @@ void TstStorage::droppedTableIsRecreatedAlone()
 void TstStorage::droppedIndexIsRebuilt()
 {
     TestEnv env;
-    env.db().insert("Sangpum", {{"SangCode", "000100001"}, {"SangName", "볼펜"}});
+    env.db().insert("Sangpum", {{"SangCode", "000100001"}, {"BarCode", "8800001"}, {"SangName", "볼펜"}});
     for (const char *i : {"Sangpum_iSangCode", "Sangpum_iBarCode", "Sangpum_iSangName"})
         env.db().exec(QString("DROP INDEX \"%1\"").arg(i));
     env.closeDm();
@@ -196,10 +196,13 @@ void TstStorage::textSizes()
     const int before = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
     bool threw = false;
     try {
-        env.db().insert(table, {{field, value}});
+        QVariantMap row{{field, value}};
+        if (table == QLatin1String("Gomast"))
+            row.insert(QStringLiteral("Gono"), QStringLiteral("00001")); // a customer has a number
+        env.db().insert(table, row);
     } catch (const DbError &e) {
         threw = true;
-        QVERIFY(e.message().contains("너무 깁니다"));
+        QVERIFY2(e.message().contains("너무 깁니다"), qPrintable(e.message()));
     }
     QCOMPARE(!threw, accepted);
     const int after = env.db().scalar(QString("SELECT count(*) FROM \"%1\"").arg(table)).toInt();
@@ -234,7 +237,7 @@ void TstStorage::transactionRollsBackEverything()
     Database &db = env.db();
     try {
         Transaction tx(db);
-        db.insert("Pay", {{"Gono", "00001"}, {"SumPay", 5000.0}});
+        db.insert("Pay", {{"SalesCode", "S237"}, {"Gono", "00001"}, {"SumPay", 5000.0}});
         db.insert("Sales", {{"Gono", "00001"}, {"SangName", QString(41, 'x')}}); // too long
         tx.commit();
         QFAIL("expected a refusal");
@@ -251,15 +254,15 @@ void TstStorage::nestedTransactionsLandTogether()
     Database &db = env.db();
     {
         Transaction outer(db);
-        db.insert("Pay", {{"Gono", "1"}});
+        db.insert("Pay", {{"SalesCode", "S254"}, {"Gono", "1"}});
         {
             Transaction inner(db);
-            db.insert("Pay", {{"Gono", "2"}});
+            db.insert("Pay", {{"SalesCode", "S257"}, {"Gono", "2"}});
             // not committed: only the inner part goes
         }
         {
             Transaction inner(db);
-            db.insert("Pay", {{"Gono", "3"}});
+            db.insert("Pay", {{"SalesCode", "S262"}, {"Gono", "3"}});
             inner.commit();
         }
         outer.commit();
@@ -276,10 +279,10 @@ void TstStorage::detailsFollowCurrentCustomer()
     Database &db = env.db();
     env.addCustomer({{"Gono", "00001"}, {"gName", "가"}});
     env.addCustomer({{"Gono", "00002"}, {"gName", "나"}});
-    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-03-01"}, {"Bigo", "a1"}});
-    db.insert("Pay", {{"Gono", "00002"}, {"GDate", "2004-03-02"}, {"Bigo", "b1"}});
-    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-03-05"}, {"Bigo", "a2"}});
-    db.insert("Pay", {{"Gono", "00001"}, {"GDate", "2004-02-10"}, {"Bigo", "a3"}});
+    db.insert("Pay", {{"SalesCode", "S279"}, {"Gono", "00001"}, {"GDate", "2004-03-01"}, {"Bigo", "a1"}});
+    db.insert("Pay", {{"SalesCode", "S280"}, {"Gono", "00002"}, {"GDate", "2004-03-02"}, {"Bigo", "b1"}});
+    db.insert("Pay", {{"SalesCode", "S281"}, {"Gono", "00001"}, {"GDate", "2004-03-05"}, {"Bigo", "a2"}});
+    db.insert("Pay", {{"SalesCode", "S282"}, {"Gono", "00001"}, {"GDate", "2004-02-10"}, {"Bigo", "a3"}});
     db.insert("Yeyak", {{"Gono", "00001"}, {"Bigo", "첫 상담"}});
     db.insert("Yeyak", {{"Gono", "00002"}, {"Bigo", "다른 고객"}});
     db.insert("Yeyak", {{"Gono", "00001"}, {"Bigo", "두번째"}});
@@ -327,9 +330,9 @@ void TstStorage::dayMemos()
 void TstStorage::querySlotFormats()
 {
     TestEnv env;
-    env.db().insert("Pay", {{"Gono", "1"}, {"SumPay", 1234000.0}});
-    env.db().insert("Pay", {{"Gono", "1"}, {"SumPay", 567.0}});
-    env.db().insert("Pay", {{"Gono", "2"}, {"SumPay", -1234.0}});
+    env.db().insert("Pay", {{"SalesCode", "S330"}, {"Gono", "1"}, {"SumPay", 1234000.0}});
+    env.db().insert("Pay", {{"SalesCode", "S331"}, {"Gono", "1"}, {"SumPay", 567.0}});
+    env.db().insert("Pay", {{"SalesCode", "S332"}, {"Gono", "2"}, {"SumPay", -1234.0}});
     QueryModel *q = env.dm()->QrTotal;
     q->open("SELECT Gono, SUM(SumPay) AS 합계, COUNT(*) AS 건수 FROM Pay GROUP BY Gono ORDER BY Gono");
     QCOMPARE(q->data(q->index(0, 1)).toString(), QString("1,234,567"));
@@ -480,6 +483,8 @@ void TstStorage::engineMessagesSayWhatInKorean_data()
     QTest::newRow("disk full") << "13" << "디스크 공간이 모자라 저장하지 못했습니다.";
     QTest::newRow("cannot open") << "14" << "자료 파일을 열 수 없습니다.";
     QTest::newRow("permission") << "3" << "자료 파일에 접근할 권한이 없습니다.";
+    QTest::newRow("unique key, extended code") << "2067" << "이미 있는 번호나 코드와 겹쳐 저장하지 못했습니다.";
+    QTest::newRow("unique key on the server") << "23505" << "이미 있는 번호나 코드와 겹쳐 저장하지 못했습니다.";
     QTest::newRow("any other") << "1" << "자료 처리 중 오류가 발생했습니다.";
     QTest::newRow("no code") << "" << "자료 처리 중 오류가 발생했습니다.";
 }

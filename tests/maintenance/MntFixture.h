@@ -31,12 +31,17 @@ struct ZipItem
     QString name;
     QByteArray data;
     bool folder = false; // a folder entry ("name/")
+    // When set, the name stored as these bytes without the UTF-8 flag, as
+    // an archiver on Korean Windows writes it.
+    QByteArray rawName = {};
 };
 // Writes an archive exactly as given, names unchecked (hostile archives).
 void writeZip(const QString &path, const QList<ZipItem> &items);
 
 // A few customers, transactions and settings so a dump means something.
-void fillSample(Database &db, int customers, int payRows, const QString &tag = QString());
+// Customers numbered from firstNumber (5 digits; by default after the
+// highest number there), payRows sales among them.
+void fillSample(Database &db, int customers, int payRows, const QString &tag = QString(), int firstNumber = 0);
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &data);

@@ -3,6 +3,7 @@
 #include "data/TableDefs.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -135,32 +136,47 @@ void writeZip(const QString &path, const QList<ZipItem> &items)
         memcpy(copy, it.data.constData(), size_t(it.data.size()));
         zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(it.data.size()), 1);
         QVERIFY(src);
-        QVERIFY2(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0, zip_strerror(za));
+        if (!it.rawName.isEmpty())
+            QVERIFY2(zip_file_add(za, it.rawName.constData(), src, ZIP_FL_ENC_CP437 | ZIP_FL_OVERWRITE) >= 0, zip_strerror(za));
+        else
+            QVERIFY2(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) >= 0, zip_strerror(za));
     }
     QVERIFY2(zip_close(za) == 0, "zip_close");
 }
 
-void fillSample(Database &db, int customers, int payRows, const QString &tag)
+void fillSample(Database &db, int customers, int payRows, const QString &tag, int firstNumber)
 {
     Transaction tx(db);
+    if (firstNumber < 1) // after the numbers already there: a number is one customer's
+        firstNumber = db.scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(\"Gono\" AS INTEGER)), 0) FROM \"Gomast\"")).toInt() + 1;
     for (int i = 1; i <= customers; ++i)
         db.insert(QStringLiteral("Gomast"),
-                  {{QStringLiteral("Gono"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
+                  {{QStringLiteral("Gono"), QStringLiteral("%1").arg(firstNumber + i - 1, 5, 10, QLatin1Char('0'))},
                    {QStringLiteral("gName"), QStringLiteral("홍길동%1%2").arg(tag).arg(i)},
                    {QStringLiteral("gLevel"), QStringLiteral("VIP")},
                    {QStringLiteral("MiPay"), 1000.0 * i}});
+    const qint64 before = db.scalar(QStringLiteral("SELECT COALESCE(MAX(\"Num\"), 0) FROM \"Pay\"")).toLongLong();
     QSqlQuery q = db.prepared(QStringLiteral("INSERT INTO \"Pay\" (\"Gjong\",\"Gono\",\"GDate\",\"SalesCode\",\"SumPay\",\"CashPay\",\"Bigo\") "
                              "VALUES (?,?,?,?,?,?,?)"));
     for (int i = 0; i < payRows; ++i) {
         q.addBindValue(QStringLiteral("판매"));
-        q.addBindValue(QStringLiteral("%1").arg(i % qMax(customers, 1) + 1, 5, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1").arg(firstNumber + i % qMax(customers, 1), 5, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("2004-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("20040307%1").arg(i % 100000, 5, 10, QLatin1Char('0')));
+        // Transaction numbers are unique: a day holds 100,000 of them.
+        const qint64 n = before + i;
+        q.addBindValue(QDate(2004, 3, 7).addDays(n / 100000).toString(QStringLiteral("yyyyMMdd"))
+                       + QStringLiteral("%1").arg(n % 100000, 5, 10, QLatin1Char('0')));
         q.addBindValue(double(1000 + i % 977 * 10));
         q.addBindValue(double(1000 + i % 977 * 10));
         q.addBindValue(QStringLiteral("%1 상품 %2").arg(tag).arg(i));
         QVERIFY(q.exec());
     }
+    // Each sale has its line, as a restore checks.
+    QSqlQuery line = db.prepared(QStringLiteral("INSERT INTO \"Sales\" (\"SalesCode\",\"Gjong\",\"Gono\",\"GDate\",\"SangName\",\"Danga\",\"Su\",\"SumPay\") "
+                                                "SELECT \"SalesCode\", \"Gjong\", \"Gono\", \"GDate\", \"Bigo\", \"SumPay\", 1, \"SumPay\" FROM \"Pay\" "
+                                                "WHERE \"Num\" > ?"));
+    line.addBindValue(before);
+    QVERIFY(line.exec());
     tx.commit();
 }
 

@@ -36,6 +36,7 @@ private slots:
         mnt::fillSample(env.db(), 3000, 6000, QStringLiteral("긴이름"));
         env.db().exec(QStringLiteral("DELETE FROM \"Gomast\" WHERE \"Num\" % 10 <> 0"));
         env.db().exec(QStringLiteral("DELETE FROM \"Pay\" WHERE \"Num\" % 4 <> 0"));
+        env.db().exec(QStringLiteral("DELETE FROM \"Sales\" WHERE \"SalesCode\" NOT IN (SELECT \"SalesCode\" FROM \"Pay\")"));
         Dm->OpenTables();
         const QString rows = mnt::dumpTables(env.db());
         const QList<QVariant> list = customerList();

@@ -99,7 +99,7 @@ private slots:
         const QString then = mnt::dumpTables(env.db());
 
         env.db().exec(QStringLiteral("DELETE FROM \"Gomast\" WHERE \"Num\" > 5"));
-        mnt::fillSample(env.db(), 3, 7, QStringLiteral("지금"));
+        mnt::fillSample(env.db(), 3, 7, QStringLiteral("지금"), 6);
         const QString now = mnt::dumpTables(env.db());
         Dm->OpenTables();
         Dm->DbGomast->ensureOpen();
@@ -156,14 +156,14 @@ private slots:
 
     // An archive without Setup (one table missing from its database) keeps
     // the current settings; every other table comes from the archive.
-    void lackingSetupKeepsSettings()
+    // An archive without a table its program had is refused, not made up
+    // from the current rows (tst_integrity holds the other cases).
+    void lackingSetupRefused()
     {
         TestEnv env;
         Dm->updateSetup({{QStringLiteral("Title"), QStringLiteral("백업 당시 설정")}});
         mnt::fillSample(env.db(), 12, 40, QStringLiteral("그때"));
         const QString archive = backupNow();
-        const QString gomastThen = mnt::dumpTable(env.db(), QStringLiteral("Gomast"));
-        const QString payThen = mnt::dumpTable(env.db(), QStringLiteral("Pay"));
 
         // The same archive with Setup taken out of its database.
         bool ok = false;
@@ -182,20 +182,13 @@ private slots:
 
         Dm->updateSetup({{QStringLiteral("Title"), QStringLiteral("지금 설정")}, {QStringLiteral("BackupChk"), 7.0}});
         env.db().exec(QStringLiteral("DELETE FROM \"Gomast\""));
-        const QString setupNow = mnt::dumpTable(env.db(), QStringLiteral("Setup"));
+        const QString rowsNow = mnt::dumpTables(env.db());
 
         DataRestore restore(Dm->source());
-        QVERIFY2(restore.prepare(stripped), qPrintable(restore.error()));
-        QVERIFY2(restore.installFiles(Dm), qPrintable(restore.error()));
-        QVERIFY(restore.reopen(Dm));
-        QCOMPARE(mnt::dumpTable(env.db(), QStringLiteral("Setup")), setupNow);
-        QCOMPARE(Dm->setupValue(QStringLiteral("Title")).toString(), QStringLiteral("지금 설정"));
-        QCOMPARE(mnt::dumpTable(env.db(), QStringLiteral("Gomast")), gomastThen);
-        QCOMPARE(mnt::dumpTable(env.db(), QStringLiteral("Pay")), payThen);
-        // The copied table is a real table again, autoincrement and all.
-        Dm->updateSetup({{QStringLiteral("Title"), QStringLiteral("다시")}});
-        if (!TestServer::active())
-            QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name='Setup'")).toInt(), 1);
+        QVERIFY(!restore.prepare(stripped));
+        QVERIFY2(restore.error().startsWith(QStringLiteral("백업 파일에 Setup.DB 자료가 빠져 있어 복구하지 않았습니다.")),
+                 qPrintable(restore.error()));
+        QCOMPARE(mnt::dumpTables(env.db()), rowsNow);
     }
 
     // Every kind of value comes back exactly as archived, numbering goes on
@@ -210,10 +203,13 @@ private slots:
         env.db().insert(QStringLiteral("Barcode"), {{QStringLiteral("Barcode"), QStringLiteral("8801234567890")},
                                                     {QStringLiteral("pic"), QByteArray("\x89PNG\r\n\0\x01", 9)}});
         env.db().insert(QStringLiteral("Sangpum"), {{QStringLiteral("SangCode"), QStringLiteral("A001")},
+                                                    {QStringLiteral("BarCode"), QStringLiteral("A001")},
                                                     {QStringLiteral("Prnstatus"), 1},
                                                     {QStringLiteral("Jaego"), -3},
                                                     {QStringLiteral("DcRate"), 12.5}});
         env.db().remove(QStringLiteral("Gomast"), QStringLiteral("\"Num\" = 12"));
+        for (const char *t : {"Pay", "Sales"}) // its sales go with it, as a deletion does
+            env.db().remove(QString::fromLatin1(t), QStringLiteral("\"Gono\" = '00012'"));
         const QString archive = backupNow();
         const QString then = mnt::dumpTables(env.db());
 
@@ -283,7 +279,7 @@ private slots:
         QTest::newRow("corrupt database") << "corrupt" << damaged;
         QTest::newRow("not a database") << "notdb" << damaged;
         QTest::newRow("database of another program") << "foreign" << QStringLiteral("선택한 백업 파일에는 이 프로그램의 자료가 없습니다.");
-        QTest::newRow("older database lacking a field") << "oldfield" << QStringLiteral("백업 파일의 자료가 프로그램 버전과 맞지 않아 복구하지 않았습니다.");
+        QTest::newRow("database lacking tables") << "oldfield" << QStringLiteral("백업 파일에 Account.DB, Barcode.Db");
         QTest::newRow("same name twice") << "twice" << QStringLiteral("백업 파일에 같은 이름의 항목이 두 번 들어 있습니다.");
     }
     void refused()
@@ -368,6 +364,11 @@ private slots:
         QCOMPARE(last.kind, QStringLiteral("error"));
         QVERIFY2(last.text.startsWith(expect), qPrintable(last.text));
         QVERIFY2(last.text.contains(kKept), qPrintable(last.text));
+        // libzip's English comes after a Korean account of it.
+        if (kind == QLatin1String("crc"))
+            QVERIFY2(last.text.contains(QStringLiteral("검사값(CRC)이 맞지 않습니다. 파일이 손상되었습니다. (CRC error)")), qPrintable(last.text));
+        if (kind == QLatin1String("text"))
+            QVERIFY2(last.text.contains(QStringLiteral("ZIP 압축 파일이 아닙니다. (Not a zip archive)")), qPrintable(last.text));
         QCOMPARE(dataState(env), before);
         QCOMPARE(mnt::dumpTables(env.db()), rowsBefore);
         QVERIFY(Dm->isOpen());

@@ -199,10 +199,13 @@ class TstRestoreHostile : public QObject
         db.insert(QStringLiteral("Barcode"), {{QStringLiteral("Barcode"), QStringLiteral("8801234567890")},
                                               {QStringLiteral("pic"), QByteArray("\x89PNG\r\n\0\x01", 9)}});
         db.insert(QStringLiteral("Sangpum"), {{QStringLiteral("SangCode"), QStringLiteral("A001")},
+                                              {QStringLiteral("BarCode"), QStringLiteral("A001")},
                                               {QStringLiteral("Prnstatus"), 1},
                                               {QStringLiteral("Jaego"), 7}});
         // The last customer is gone: numbering must go on past it.
         db.remove(QStringLiteral("Gomast"), QStringLiteral("\"Num\" = 12"));
+        for (const char *t : {"Pay", "Sales"}) // its sales go with it, as a deletion does
+            db.remove(QString::fromLatin1(t), QStringLiteral("\"Gono\" = '00012'"));
         db.update(QStringLiteral("Setup"), {{QStringLiteral("Title"), QStringLiteral("그때 설정")},
                                             {QStringLiteral("BackupPath"), QStringLiteral("/그곳/백업")}},
                   QString());
@@ -497,9 +500,8 @@ private slots:
         QTest::newRow("table replaced by a view")
             << QStringList{QStringLiteral("DROP TABLE \"Zipcode\""), QStringLiteral("CREATE VIEW \"Zipcode\" AS SELECT * FROM \"Gomast\"")}
             << kMismatch << QStringList{QStringLiteral("Zipcode.db")};
-        QTest::newRow("defined field missing")
-            << QStringList{QStringLiteral("ALTER TABLE \"Yeyak\" DROP COLUMN \"Bigo\"")} << kMismatch
-            << QStringList{QStringLiteral("Yeyak.DB"), QStringLiteral("Bigo")};
+        // A field missing is one added since the archive was made: it gets
+        // its default (tst_integrity), not refused.
     }
     void misfitValuesRefused()
     {

@@ -67,12 +67,13 @@ void TstReceipt::init()
     m_env = std::make_unique<TestEnv>();
     Clock::setFixed(kNow);
     fillShop(m_env->db());
-    m_env->db().insert(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("한빛상회")},
+    m_env->db().update(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("한빛상회")},
                                                 {QStringLiteral("SaNo"), QStringLiteral("123-45-67890")},
                                                 {QStringLiteral("Name"), QStringLiteral("홍길동")},
                                                 {QStringLiteral("Tel"), QStringLiteral("02-123-4567")},
                                                 {QStringLiteral("Juso1"), QStringLiteral("서울시 중구")},
-                                                {QStringLiteral("Juso2"), QStringLiteral("명동 1가")}});
+                                                {QStringLiteral("Juso2"), QStringLiteral("명동 1가")}},
+                       QStringLiteral("1 = 1")); // the one shop row, made with the tables
 }
 
 void TstReceipt::cleanup()

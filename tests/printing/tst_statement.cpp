@@ -109,6 +109,7 @@ void TstStatement::manyRowsAcrossPages()
         Transaction tx(m_env->db());
         for (int i = 1; i <= 150; ++i)
             m_env->db().insert(QStringLiteral("Pay"), {{QStringLiteral("Gjong"), QStringLiteral("입금")},
+                                                       {QStringLiteral("SalesCode"), QStringLiteral("2004020%1").arg(i, 6, 10, QLatin1Char('0'))},
                                                        {QStringLiteral("Gono"), QStringLiteral("00002")},
                                                        {QStringLiteral("GDate"), QStringLiteral("2004-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
                                                        {QStringLiteral("CashPay"), 1000.0 * i},

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include "data/Dm.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
@@ -21,7 +22,7 @@ inline qint64 addProduct(TestEnv &env, const QString &code, const QString &barco
                             {QStringLiteral("SangCode"), code},
                             {QStringLiteral("BarCode"), barcode},
                             {QStringLiteral("SangName"), name},
-                            {QStringLiteral("InPay"), danga * 0.7},
+                            {QStringLiteral("InPay"), std::round(danga * 0.7)}, // whole won
                             {QStringLiteral("Danga"), danga},
                             {QStringLiteral("DcRate"), 0},
                             {QStringLiteral("Jaego"), 10},

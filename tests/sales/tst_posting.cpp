@@ -596,6 +596,25 @@ void TstPosting::refusalsWriteNothing()
         {"negative payment", {}, [&] { return s.postPayment(payment(n1, -5000.)); }, "'현금입금' 금액은 0보다"},
         {"payment that is not a number", {}, [&] { return s.postPayment(payment(n1, 1000., QStringLiteral("1,000원"))); }, "'카드입금'에 숫자가"},
         {"gift with nothing chosen", {}, [&] { return s.postGift(gifts(n1, {})); }, "선택한 사은품이 없습니다"},
+        // Whole won at the door: a fraction typed is refused, naming the field.
+        {"cash 999.6 on a 1,000 sale", {}, [&] { return s.postSale(sale(n1, {line(2, 1)}, 999.6)); },
+         "'현금입금'은(는) 원 단위로 입력하세요"},
+        {"card typed 0.4",
+         {},
+         [&] {
+             SaleInput in = sale(n1, {line(2, 1)}, 0);
+             in.card = QStringLiteral("0.4");
+             return s.postSale(in);
+         },
+         "'카드입금'은(는) 원 단위로 입력하세요.\r\r1원보다 작은 금액은 받을 수 없습니다. (입력한 값: 0.4)"},
+        {"points used 0.5", {}, [&] { return s.postSale(sale(n1, {line(2, 1)}, 1999, 0, 0.5)); }, "'적립사용'은(는) 원 단위로"},
+        {"payment of 0.4 won", {}, [&] { return s.postPayment(payment(n1, 0.4)); }, "'현금입금'은(는) 원 단위로"},
+        {"unit price 1500.5", {}, [&] { return s.postSale(withLine([](SaleLine &l) { l.danga = 1500.5; })); },
+         "'린스'의 '판매단가'은(는) 원 단위로"},
+        {"line discount 0.3", {}, [&] { return s.postSale(withLine([](SaleLine &l) { l.dcPay = 0.3; })); },
+         "'린스'의 '할인금액'은(는) 원 단위로"},
+        {"unit price 1e15 names the unit price", {}, [&] { return s.postSale(withLine([](SaleLine &l) { l.danga = 1e15; })); },
+         "'린스'의 판매단가이(가) 너무 큽니다"},
         {"gifts over the balance",
          [&] { shop.db().update(QStringLiteral("Gomast"), {{QStringLiteral("BonusJanPay"), 2500.0}}, QStringLiteral("\"Gono\" = ?"), {n1}); },
          [&] { return s.postGift(gifts(n1, {kMug, kUmbrella})); }, "사은 합계가 적립금액보다 많습니다"},
@@ -776,8 +795,10 @@ void TstPosting::customerDeletion()
     QVERIFY(again.message.contains(QStringLiteral("이미 삭제된 고객")));
     QCOMPARE(dumpMoneyTables(shop.db()), after);
 
-    // A customer without a number takes no one else's rows with it.
-    addCustomer(shop.db(), QString(), QStringLiteral("무번호"), QStringLiteral("실버"));
+    // A customer without a number (stored before numbers were required)
+    // takes no one else's rows with it.
+    shop.db().exec(QStringLiteral("INSERT INTO \"Gomast\" (\"Gono\", \"gName\", \"gLevel\") VALUES ('', ?, ?)"),
+                   {QStringLiteral("무번호"), QStringLiteral("실버")});
     shop.db().insert(QStringLiteral("Yeyak"), {{QStringLiteral("Gono"), QString(QLatin1String(""))}, {QStringLiteral("Bigo"), QStringLiteral("번호 없음")}});
     const qint64 blank = shop.db().scalar(QStringLiteral("SELECT \"Num\" FROM \"Gomast\" WHERE \"gName\" = ?"), {QStringLiteral("무번호")}).toLongLong();
     QVERIFY(s.deleteCustomer(blank).ok());

@@ -362,8 +362,9 @@ void TstProductCodes::barcodeLookup()
     addProduct(env, QStringLiteral("000100009"), QStringLiteral("8800001000090"), QStringLiteral("다른 상품"));
     const qint64 plain = addProduct(env, QStringLiteral("000100001"), QStringLiteral("8801234567890"), QStringLiteral("볼펜"));
     const qint64 lettered = addProduct(env, QStringLiteral("A00100001"), QStringLiteral("ABC-1234-X"), QStringLiteral("수입 볼펜"));
-    // A later row with the same barcode: the first one is found.
-    addProduct(env, QStringLiteral("A00100002"), QStringLiteral("abc-1234-x"), QStringLiteral("중복"));
+    // A barcode that differs only in letter case is the same barcode.
+    QVERIFY_THROWS_EXCEPTION(DbError, addProduct(env, QStringLiteral("A00100002"), QStringLiteral("abc-1234-x"),
+                                                 QStringLiteral("중복")));
     const qint64 expected = !found ? 0 : barcode.startsWith(QLatin1String("880")) ? plain : lettered;
     ProductCatalog c(env.db());
     QCOMPARE(c.findBarcode(barcode), expected);

@@ -378,7 +378,7 @@ void TstProductScreens::spaceSearchesAndMovesToTheChoice()
     TestEnv &env = *m_env;
     addProduct(env, "000100003", "B3", "빨간 볼펜", 500);
     addProduct(env, "000100001", "B1", "가위", 3000);
-    addProduct(env, "000100002", "B2", "파란 볼펜", 12345.6);
+    addProduct(env, "000100002", "B2", "파란 볼펜", 12346);
     TFrmSangpum w;
     w.show();
     env.prompt()->answer("볼펜");

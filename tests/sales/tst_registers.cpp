@@ -111,7 +111,7 @@ void TstRegisters::supplierCode()
     TestEnv env;
     for (const QString &c : existing) {
         if (c.isEmpty())
-            env.db().insert("Company", {{"Sangho", "코드 없음"}});
+            env.db().exec("INSERT INTO \"Company\" (\"Code\", \"Sangho\") VALUES ('', ?)", {"코드 없음"}); // stored before codes were required
         else
             addSupplier(env, c, QStringLiteral("상호 ") + c);
     }
@@ -331,8 +331,13 @@ void TstRegisters::deleteQuestions()
     Session::CurrentUser = kLevelMaster;
     Session::CurrentLevel = kLevelMaster;
     const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : "dName";
-    for (const char *name : {"하나", "둘", "셋"})
-        env.db().insert(reg, {{nameField, QString::fromUtf8(name)}});
+    int code = 0;
+    for (const char *name : {"하나", "둘", "셋"}) {
+        QVariantMap row{{nameField, QString::fromUtf8(name)}};
+        if (reg == "Company") // a supplier has a code of its own
+            row.insert("Code", QStringLiteral("%1").arg(++code, 4, 10, QLatin1Char('0')));
+        env.db().insert(reg, row);
+    }
     // Products and gift redemptions that name a deleted row stay as they were.
     addProduct(env, "000100001", "B1", "가위", 0, "0001");
 
@@ -389,6 +394,10 @@ void TstRegisters::gridKeys()
     QVariantMap first{{nameField, "하나"}};
     if (reg == "Company")
         first.insert("Code", "0001"); // Insert reads on from the last code
+    if (reg == "Sangpum") { // a product has its code and barcode
+        first.insert("SangCode", "000100001");
+        first.insert("BarCode", "000100001");
+    }
     env.db().insert(reg, first);
     std::unique_ptr<ListWindow> w;
     if (reg == "Company")
@@ -511,7 +520,14 @@ void TstRegisters::doubleClickOpensTheRow()
     Session::CurrentUser = QStringLiteral("하나");
     Session::CurrentLevel = kLevelMaster;
     const QString nameField = reg == "Company" ? "Sangho" : reg == "Saunpum" ? "SaunName" : reg == "Sangpum" ? "SangName" : "dName";
-    env.db().insert(reg, {{nameField, "하나"}});
+    QVariantMap first{{nameField, "하나"}};
+    if (reg == "Company") // the keys a row is found by
+        first.insert("Code", "0001");
+    if (reg == "Sangpum") {
+        first.insert("SangCode", "000100001");
+        first.insert("BarCode", "000100001");
+    }
+    env.db().insert(reg, first);
     std::unique_ptr<ListWindow> w;
     if (reg == "Company")
         w = std::make_unique<TFrmCompany>();
