@@ -91,4 +91,5 @@ private:
     QStringList m_aside;     // journal files of the old database taken away with it
     QString m_error;
     bool m_putBack = false;
+    QString m_archiveName; // the file restored from, for the deletion log
 };

@@ -26,6 +26,19 @@ double mm(double v)
 }
 } // namespace
 
+void BandedReport::setPeriod(const QString &from, const QString &to)
+{
+    m_from = from;
+    m_to = to;
+}
+
+QString BandedReport::periodText() const
+{
+    if (m_from.isEmpty() && m_to.isEmpty())
+        return QString();
+    return QStringLiteral("기간 : %1 ~ %2").arg(m_from, m_to);
+}
+
 BandedReport::BandedReport(const QString &title, const QDateTime &printedAt)
     : m_title(title), m_printedAt(printedAt)
 {
@@ -183,6 +196,9 @@ void BandedReport::paintPage(QPainter &p, int page)
         p.setFont(font(kBodyPoints));
         p.drawText(QRectF(left, kMarginTop + titleH + 10, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
                    printedText(m_printedAt));
+        if (!periodText().isEmpty())
+            p.drawText(QRectF(titleLeft, kMarginTop + titleH + 10, titleW, 60), Qt::AlignHCenter | Qt::AlignVCenter,
+                       periodText());
         if (!m_signOff.isEmpty()) {
             const double boxW = 180, headH = 50, boxH = 200;
             double x = right - boxW * m_signOff.size();
@@ -195,7 +211,8 @@ void BandedReport::paintPage(QPainter &p, int page)
         }
     } else {
         p.setFont(font(kBodyPoints, true));
-        p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                   periodText().isEmpty() ? m_title : m_title + QStringLiteral("  ") + periodText());
         p.setFont(font(kBodyPoints));
         p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignRight | Qt::AlignVCenter, printedText(m_printedAt));
     }

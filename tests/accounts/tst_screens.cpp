@@ -91,12 +91,19 @@ void TstScreens::bookShowsTodayWithItsTotals()
     QCOMPARE(w.edInSum->text(), QStringLiteral("1,000"));
     QCOMPARE(w.edOutSum->text(), QStringLiteral("300"));
     QCOMPARE(w.edBalance->text(), QStringLiteral("700"));
+    // Beside the period's difference: what came in from before, and where
+    // the book stands at the end (the last running balance).
+    QCOMPARE(w.edOpening->text(), QStringLiteral("500"));
+    QCOMPARE(w.edClosing->text(), QStringLiteral("1,200"));
+    w.resize(1366, 700);
     shot(&w, "cashbook.png");
     // A whole end date reloads at once.
     w.sDate->setDateText(QStringLiteral("2004-02-01"));
     w.eDate->setDateText(QStringLiteral("2004-02-29"));
     QCOMPARE(w.DBGrid->loadedRowCount(), 1);
     QCOMPARE(w.edInSum->text(), QStringLiteral("500"));
+    QCOMPARE(w.edOpening->text(), QStringLiteral("0"));
+    QCOMPARE(w.edClosing->text(), QStringLiteral("500"));
 }
 
 void TstScreens::entryKeysThenContinueThriceAndCancel()
