@@ -57,17 +57,21 @@ bool DeletionLog::isLogged(const QString &table)
     return logged.contains(table, Qt::CaseInsensitive);
 }
 
-QString DeletionLog::rowText(const QSqlRecord &r)
+QString DeletionLog::rowText(const QSqlRecord &r, const TableDef *table)
 {
     QJsonObject o;
     for (int i = 0; i < r.count(); ++i) {
+        // The field as the table spells it: a server may hand names back
+        // in another letter case.
+        const FieldDef *f = table ? table->field(r.fieldName(i)) : nullptr;
+        const QString name = f ? f->name : r.fieldName(i);
         const QVariant v = r.value(i);
         if (v.isNull())
-            o.insert(r.fieldName(i), QJsonValue::Null);
+            o.insert(name, QJsonValue::Null);
         else if (v.typeId() == QMetaType::QByteArray)
-            o.insert(r.fieldName(i), QString::fromLatin1(v.toByteArray().toBase64()));
+            o.insert(name, QString::fromLatin1(v.toByteArray().toBase64()));
         else
-            o.insert(r.fieldName(i), QJsonValue::fromVariant(v));
+            o.insert(name, QJsonValue::fromVariant(v));
     }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -104,7 +108,7 @@ int DeletionLog::remove(const QString &table, const QString &where, const QVaria
                       {QStringLiteral("TableName"), t->fileName},
                       {QStringLiteral("Kind"), kindOf(t->name, r)},
                       {QStringLiteral("RowKey"), rowKey(t->name, r).left(30)},
-                      {QStringLiteral("RowText"), rowText(r)}};
+                      {QStringLiteral("RowText"), rowText(r, t)}};
         m_db.insert(kTable, v);
     }
     const int n = m_db.remove(t->name, where, params);

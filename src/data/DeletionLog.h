@@ -6,6 +6,7 @@
 #include <functional>
 
 class Database;
+struct TableDef;
 class QueryModel;
 
 // Every row removed from the money and stock tables (transactions and their
@@ -35,7 +36,8 @@ public:
     void note(const QString &kind, const QString &text);
 
     // The row as the log keeps it: JSON of every field, by field name.
-    static QString rowText(const QSqlRecord &r);
+    // Field names as `table` spells them, when given.
+    static QString rowText(const QSqlRecord &r, const TableDef *table = nullptr);
     // A short key of the row: the transaction number when it has one.
     static QString rowKey(const QString &table, const QSqlRecord &r);
 

@@ -33,6 +33,7 @@ TFrmStatementSetup::TFrmStatementSetup(Statement::Setup &setup, QWidget *parent)
     m_text = spin(2, 6, setup.textSize);
     m_titleSize = spin(3, 10, setup.titleSize);
     m_title = new QLineEdit(setup.title.trimmed(), this);
+    m_title->setMinimumWidth(260); // the whole default title in view
     form->addRow(QStringLiteral("글자 크기 (mm)"), m_text);
     form->addRow(QStringLiteral("제목 글자 크기 (mm)"), m_titleSize);
     form->addRow(QStringLiteral("제목"), m_title);

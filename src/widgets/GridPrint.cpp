@@ -93,6 +93,8 @@ GridPrint::GridPrint(GridTable table, const QString &title, const QDate &printed
 {
 }
 
+// The title typed and the first page's number belong to one printing:
+// the next list keeps its own title and starts at page 1.
 GridPrint::Setup GridPrint::Setup::load()
 {
     Setup s;
@@ -121,11 +123,9 @@ GridPrint::Setup GridPrint::Setup::load()
     s.fontPoints = std::clamp(num("FontPoints", s.fontPoints), 6.0, 20.0);
     s.titlePoints = std::clamp(num("TitlePoints", s.titlePoints), 8.0, 30.0);
     s.showTitle = flag("ShowTitle", s.showTitle);
-    s.titleText = ini.readString(sec, QStringLiteral("TitleText"));
     s.showDate = flag("ShowDate", s.showDate);
     s.showTime = flag("ShowTime", s.showTime);
     s.pageNumbers = flag("PageNumbers", s.pageNumbers);
-    s.firstPage = int(num("FirstPage", s.firstPage));
     s.borders = flag("Borders", s.borders);
     s.shadeHeader = flag("ShadeHeader", s.shadeHeader);
     s.rowSpacingMm = std::clamp(num("RowSpacing", s.rowSpacingMm), 0.0, 10.0);
@@ -150,11 +150,9 @@ void GridPrint::Setup::save() const
     put("FontPoints", QString::number(fontPoints));
     put("TitlePoints", QString::number(titlePoints));
     put("ShowTitle", flag(showTitle));
-    put("TitleText", titleText);
     put("ShowDate", flag(showDate));
     put("ShowTime", flag(showTime));
     put("PageNumbers", flag(pageNumbers));
-    put("FirstPage", QString::number(firstPage));
     put("Borders", flag(borders));
     put("ShadeHeader", flag(shadeHeader));
     put("RowSpacing", QString::number(rowSpacingMm));
@@ -305,7 +303,8 @@ bool GridPrint::layout(const Progress &progress)
             return m.height();
         if (unbreakable(text))
             return m.height();
-        return m.boundingRect(QRectF(0, 0, m_colWidths[c] - 2 * kPad, 1e6), Qt::TextWordWrap, text).height();
+        // Measured as it is drawn: a long word (a code, a row of JSON) wraps anywhere.
+        return m.boundingRect(QRectF(0, 0, m_colWidths[c] - 2 * kPad, 1e6), kTextFlags, text).height();
     };
     m_headerHeight = 0;
     for (int c = 0; c < cols; ++c)

@@ -112,8 +112,12 @@ void TFrmPreview::showPage()
     m_pageLabel->setText(QStringLiteral("Page : %1").arg(m_page));
     m_buttons[0]->setEnabled(m_page > 1);
     m_buttons[1]->setEnabled(m_page < pages);
-    // The sheet as wide as the window shows it, never smaller than readable.
-    const int width = std::max(500, m_scroll->viewport()->width() - 24);
+    // The whole sheet in view: as wide as the window allows and no taller
+    // than it, never smaller than readable.
+    const QSizeF sheet = m_pages.pageLayout().fullRectPoints().size();
+    const double ratio = sheet.height() > 0 ? sheet.width() / sheet.height() : 0.75;
+    const int byHeight = int((m_scroll->viewport()->height() - 24) * ratio);
+    const int width = std::max(400, std::min(m_scroll->viewport()->width() - 24, byHeight));
     m_sheet->setPixmap(QPixmap::fromImage(m_pages.renderPage(m_page - 1, width)));
 }
 

@@ -2,6 +2,7 @@
 // totals, the entry dialog's keys with 계속F8 and 취 소, deleting one entry
 // and a period, the account register and the print dialog.
 #include "AccountTestUtil.h"
+#include "support/ScreenShot.h"
 #include "accounts/AccountCodes.h"
 #include "accounts/CashBook.h"
 #include "accounts/TFrmAccount.h"
@@ -38,12 +39,7 @@ void fillCodes(Database &db)
 
 void shot(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("TAMVO_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    ScreenShot(w, QString::fromLatin1(name));
 }
 
 // Types into the entry dialog's focused field and presses a key there.

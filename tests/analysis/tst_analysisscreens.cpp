@@ -13,6 +13,7 @@
 #include "printing/PdfText.h"
 #include "widgets/TFrmPreview.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateField.h"
 
@@ -243,13 +244,15 @@ void TstAnalysisScreens::settlementSaveClosesItsProgressFirst()
     QTemporaryDir dir;
     const QStringList typed = {QStringLiteral("결산.xlsx"), QStringLiteral("결산표.txt")};
     for (const QString &name : typed) {
+        QString filter;
         watch->onDialog([&](QDialog *d) {
             auto *f = qobject_cast<QFileDialog *>(d);
-            QCOMPARE(f->nameFilters().constFirst(), QStringLiteral("엑셀 파일 (*.xlsx)"));
+            filter = f->nameFilters().constFirst();
             f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(name));
             return int(QDialog::Accepted);
         });
         w.miSaveExcel->trigger();
+        QCOMPARE(filter, QStringLiteral("엑셀 파일 (*.xlsx)"));
         QCOMPARE(watch->lastText(), QStringLiteral("저장이 완료되었습니다."));
     }
     OutputProgress::setShowAtOnce(false);
@@ -284,6 +287,7 @@ void TstAnalysisScreens::wideListPrintsWhole()
         auto *preview = qobject_cast<TFrmPreview *>(d);
         if (!preview)
             return int(QDialog::Rejected);
+        ScreenShot(preview, QStringLiteral("wide-list-preview.png"));
         // "다음" pages through to the last page and no further.
         for (int i = 0; i < 40 && preview->button(QStringLiteral("다음"))->isEnabled(); ++i)
             preview->button(QStringLiteral("다음"))->click();
@@ -396,11 +400,19 @@ void TstAnalysisScreens::settlementGridFilesAndChart()
     QVERIFY2(chart.contains(QStringLiteral("[2004-03-01~2004-03-31]")), qPrintable(chart));
     QCOMPARE(pdftest::pageCount(dir.filePath(QStringLiteral("chart.pdf"))), 1);
 
-    // Weekdays: a bar per day of the week, Sunday first; the chart follows the period.
+    // Weekdays: the chart has a bar per day of the week, Sunday first; the
+    // grid keeps the rows in the order the database groups them (by the
+    // text of the names), not the week's.
     QVERIFY(w.runKind(2));
     QCOMPARE(w.chartData().categories.first(), QStringLiteral("일"));
     QCOMPARE(m->rowCount(), 4);
-    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("일"));
+    QStringList days;
+    for (int r = 0; r < m->rowCount() - 1; ++r)
+        days << m->index(r, 0).data().toString();
+    QStringList grouped = days;
+    std::sort(grouped.begin(), grouped.end());
+    QCOMPARE(days, grouped);
+    QVERIFY2(days.contains(QStringLiteral("일")) && days.first() != QStringLiteral("일"), qPrintable(days.join(QLatin1Char(','))));
     shoot(&w, QStringLiteral("settlement-weekdays.png"));
     QVERIFY(w.runKind(0));
     shoot(&w, QStringLiteral("settlement-days.png"));

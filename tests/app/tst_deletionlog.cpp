@@ -4,6 +4,7 @@
 // restore keeps it and is written to it; the master's screen lists, prints
 // and saves it.
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "support/TestEnv.h"
 
 #include "accounts/CashBook.h"
@@ -119,7 +120,7 @@ void TstDeletionLog::everyRemovalIsKept_data()
     QTest::newRow("gift") << "gift" << QStringList{"거래(사은)"} << "2026121700003" << "Gjong" << "사은";
     QTest::newRow("stock movement") << "stock" << QStringList{"입고(매입)"} << "SangInOut" << "Su" << "20";
     QTest::newRow("cash book line") << "line" << QStringList{"출납"} << "Account" << "InOutText" << "매출";
-    QTest::newRow("cash book period") << "period" << QStringList{"출납", "출납"} << "Account" << "Outpay" << "0";
+    QTest::newRow("cash book period") << "period" << QStringList{"출납", "출납"} << "Account" << "Inpay" << "120000";
     QTest::newRow("customer with all rows") << "customer"
                                             << QStringList{"거래(판매)", "거래(입금)", "거래(사은)", "거래 품목(판매)",
                                                            "거래 품목(판매)"}
@@ -243,14 +244,13 @@ void TstDeletionLog::masterListsPrintsAndSaves()
     QCOMPARE(w.DBGrid->model()->rowCount(), 3);
     QCOMPARE(w.lbCount->text(), QStringLiteral("자료수 : 3"));
     QCOMPARE(w.DBGrid->value(QStringLiteral("UserName")).toString(), QStringLiteral("김직원"));
-    const QString shots = qEnvironmentVariable("TAMVO_SHOTS");
-    if (!shots.isEmpty())
-        w.grab().save(QDir(shots).filePath(QStringLiteral("deletion-log.png")));
+    ScreenShot(&w, QStringLiteral("deletion-log.png"));
 
     // Printed through the preview, titled with its period.
     QString previewTitle;
     env.prompt()->onDialog([&](QDialog *d) {
         previewTitle = d->windowTitle();
+        ScreenShot(d, QStringLiteral("deletion-log-preview.png"));
         return int(QDialog::Rejected);
     });
     w.btnPrint->trigger();

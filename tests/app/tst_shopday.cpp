@@ -52,13 +52,38 @@ int rows(Database &db, const QString &sql)
     return db.scalar(sql).toInt();
 }
 
+// Key by key; a Hangul syllable comes as the input method hands it over,
+// one key event carrying its text.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void typeInto(QWidget *w, const QString &text, Qt::Key then = Qt::Key_Return)
 {
     w->setFocus();
-    QTest::keyClicks(w, text);
+    typeText(w, text);
     if (then != Qt::Key_unknown)
         QTest::keyClick(w, then);
 }
+
+// What a scripted dialog found wrong; a dialog's script returns an int, so
+// it notes the failure, rejects, and the test reports it after.
+QStringList g_failures;
+#define TRY_OR_REJECT(cond, ms)                                                                                        \
+    do {                                                                                                               \
+        if (!QTest::qWaitFor([&] { return bool(cond); }, ms)) {                                                        \
+            g_failures << QStringLiteral(#cond);                                                                       \
+            return int(QDialog::Rejected);                                                                             \
+        }                                                                                                              \
+    } while (false)
 
 // The button as the keyboard reaches it: focus, then Space.
 void press(QAbstractButton *b)
@@ -116,9 +141,9 @@ void TstShopDay::wholeDayOnTheKeyboard()
         login->edtUser->setFocus();
         if (login->edtUser->isEditable())
             login->edtUser->setEditText(QString());
-        QTest::keyClicks(login->edtUser, QStringLiteral("점장"));
+        typeText(login->edtUser, QStringLiteral("점장"));
         QTest::keyClick(login->edtUser, Qt::Key_Tab);
-        QTest::keyClicks(login->edtPasswd, QStringLiteral("counter-2026"));
+        typeText(login->edtPasswd, QStringLiteral("counter-2026"));
         QTest::keyClick(login->edtPasswd, Qt::Key_Return);
         return login->result();
     });
@@ -150,7 +175,7 @@ void TstShopDay::wholeDayOnTheKeyboard()
         auto *s = qobject_cast<TFrmSales *>(d);
         if (!s)
             return int(QDialog::Rejected);
-        QTRY_VERIFY_WITH_TIMEOUT(s->DBGrid->model() && s->DBGrid->model()->rowCount() >= 3, 10000);
+        TRY_OR_REJECT(s->DBGrid->model() && s->DBGrid->model()->rowCount() >= 3, 10000);
         for (const Sale &sale : sales) {
             s->DBGrid->setFocus();
             QTest::keyClick(s->DBGrid, Qt::Key_Home, Qt::ControlModifier);
@@ -189,6 +214,7 @@ void TstShopDay::wholeDayOnTheKeyboard()
         return s->result();
     });
     main.menuItem("menuSales")->trigger();
+    QVERIFY2(g_failures.isEmpty(), qPrintable(g_failures.join(QStringLiteral(" | "))));
     QVERIFY(counterDone);
     QCOMPARE(saleDialogs, 6);
     QCOMPARE(rows(db, "SELECT count(*) FROM \"Pay\" WHERE \"Gjong\" = '판매'"), 5);
@@ -211,27 +237,28 @@ void TstShopDay::wholeDayOnTheKeyboard()
             if (!in)
                 return int(QDialog::Rejected);
             typeInto(in->edCode, QStringLiteral("1"));
-            QTRY_VERIFY(in->edText->hasFocus());
+            TRY_OR_REJECT(in->edText->hasFocus(), 5000);
             typeInto(in->edText, QStringLiteral("택배 대행"));
-            QTRY_VERIFY(in->edIn->hasFocus());
+            TRY_OR_REJECT(in->edIn->hasFocus(), 5000);
             typeInto(in->edIn, QStringLiteral("12000"), Qt::Key_F8);
-            QTRY_VERIFY(in->edCode->hasFocus());
+            TRY_OR_REJECT(in->edCode->hasFocus(), 5000);
             typeInto(in->edCode, QStringLiteral("2"));
             typeInto(in->edText, QStringLiteral("봉투"));
-            QTRY_VERIFY(in->edOut->hasFocus());
+            TRY_OR_REJECT(in->edOut->hasFocus(), 5000);
             typeInto(in->edOut, QStringLiteral("4000"), Qt::Key_F9);
             return in->result();
         });
         book->DBGrid->setFocus();
         QTest::keyClick(book->DBGrid, Qt::Key_Insert);
-        QCOMPARE(book->edBalance->text(), QStringLiteral("8,000"));
-        QCOMPARE(book->edClosing->text(), QStringLiteral("8,000"));
+        TRY_OR_REJECT(book->edBalance->text() == QStringLiteral("8,000"), 0);
+        TRY_OR_REJECT(book->edClosing->text() == QStringLiteral("8,000"), 0);
         book->DBGrid->setFocus();
         QTest::keyClick(book->DBGrid, Qt::Key_Escape);
         bookDone = true;
         return book->result();
     });
     main.menuItem("menuAccount")->trigger();
+    QVERIFY2(g_failures.isEmpty(), qPrintable(g_failures.join(QStringLiteral(" | "))));
     QVERIFY(bookDone);
     QCOMPARE(rows(db, "SELECT count(*) FROM \"Account\""), 2);
 
@@ -242,19 +269,27 @@ void TstShopDay::wholeDayOnTheKeyboard()
         if (!b)
             return int(QDialog::Rejected);
         press(b->btnSave());
-        QTRY_VERIFY_WITH_TIMEOUT(prompt->sawText(QStringLiteral("개의 파일을 압축하였습니다.")) || !prompt->texts().filter(QStringLiteral("압축하였습니다")).isEmpty(), 60000);
+        TRY_OR_REJECT(!prompt->texts().filter(QStringLiteral("압축하였습니다")).isEmpty(), 60000);
         press(b->btnClose());
         backedUp = true;
         return b->result();
     });
     main.menuItem("menuBackup")->trigger();
+    QVERIFY2(g_failures.isEmpty(), qPrintable(g_failures.join(QStringLiteral(" | "))));
     QVERIFY(backedUp);
     QVERIFY(QFileInfo::exists(QDir(BackupFolder()).filePath(QStringLiteral("2026-12-17.zip"))));
 
-    // ---- Close: today's backup is made, so no backup is asked for.
+    // ---- Close: the last automatic backup was yesterday (a backup from the
+    // menu does not move its date) and the interval is one day, so closing
+    // brings up the automatic backup "자료저장" once, and nothing else.
     const int dialogsBefore = int(prompt->shown.size());
+    prompt->onDialog([](QDialog *d) { return int(d->windowTitle() == QStringLiteral("자료저장") ? QDialog::Accepted : QDialog::Rejected); });
     main.close();
-    QCOMPARE(int(prompt->shown.size()), dialogsBefore);
+    QStringList after;
+    for (int i = dialogsBefore; i < prompt->shown.size(); ++i)
+        after << prompt->shown[i].kind + QLatin1Char(':') + prompt->shown[i].text;
+    QCOMPARE(after, QStringList{QStringLiteral("dialog:자료저장")});
+    QCOMPARE(env.dm()->setupValue(QStringLiteral("BackupDate")).toString(), QStringLiteral("2026-12-17"));
     QCOMPARE(prompt->unusedAnswers(), 0);
     Session::LoggedIn = false;
     Session::CurrentUser.clear();

@@ -11,6 +11,7 @@
 #include "sales/PostingService.h"
 #include "sales/PostingTestUtil.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
@@ -187,7 +188,7 @@ void TstStatement::longMemoIsWrappedWhole()
     QSet<QString> seen;
     const double right = 215.9 - 10 + 0.5;
     for (const pdftest::Word &w : ws) {
-        if (w.text.startsWith(QStringLiteral("메모")) && w.text.size() == 5)
+        if (w.text.size() == 5 && w.text.startsWith(QStringLiteral("메모")) && w.text.back().isDigit())
             seen.insert(w.text);
         QVERIFY2(pdftest::mm(w.xMax) <= right, qPrintable(w.text));
     }
@@ -210,11 +211,13 @@ void TstStatement::previewFitsTheScreenAndSetupIsKept()
     m_env->dm()->setCurrentGono(QStringLiteral("00001"));
     TFrmPrnCustSales view(Statement::of(m_env->dm()->currentCustomer(), *m_env->dm()->DbPay, kNow));
     QVERIFY(view.windowState() & Qt::WindowMaximized);
+    ScreenShot(&view, QStringLiteral("statement-preview.png"));
     // "설정": landscape, 20 mm left margin, larger type, another title.
     m_env->prompt()->onDialog([](QDialog *d) {
         auto *setup = qobject_cast<TFrmStatementSetup *>(d);
         if (!setup)
             return int(QDialog::Rejected);
+        ScreenShot(setup, QStringLiteral("statement-setup.png"));
         setup->orientation()->setCurrentIndex(1);
         setup->margin(2)->setValue(20);
         setup->textSize()->setValue(4);
@@ -236,6 +239,7 @@ void TstStatement::previewFitsTheScreenAndSetupIsKept()
     QCOMPARE(next.setup.landscape, true);
     QCOMPARE(next.setup.marginLeft, 20.0);
     QCOMPARE(next.setup.title, QStringLiteral("거래 명세 "));
+    ScreenShot(&view, QStringLiteral("statement-preview-landscape.png"));
     Statement::Setup().save(); // the next test starts from the defaults
 }
 

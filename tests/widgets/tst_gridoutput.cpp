@@ -4,6 +4,7 @@
 #include "data/QueryModel.h"
 #include "data/StockQueries.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "support/TestEnv.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -397,17 +398,20 @@ void TstGridOutput::printSetupCoversThePageAndIsKept()
     List list(60);
     GridPrint print(*GridTable::fromView(&list.grid), QStringLiteral("상품 입고 반품"), QDate(2004, 3, 7));
     TFrmPreview preview(print);
-    const int before = print.pageCount();
+    print.pageCount();
+    const int portraitRows = print.firstRowOf(1); // the rows of the first sheet, portrait
     QStringList groups;
+    bool followed = false;
     list.env.prompt()->onDialog([&](QDialog *d) {
         auto *setup = qobject_cast<TFrmPrintSetup *>(d);
         if (!setup)
             return int(QDialog::Rejected);
         for (QGroupBox *g : d->findChildren<QGroupBox *>())
             groups << g->title();
+        ScreenShot(d, QStringLiteral("print-setup.png"));
         const QImage first = setup->previewLabel()->pixmap().toImage();
         d->findChildren<QComboBox *>().at(1)->setCurrentIndex(1); // 가로
-        QVERIFY(setup->previewLabel()->pixmap().toImage() != first); // the preview follows
+        followed = setup->previewLabel()->pixmap().toImage() != first; // the preview follows
         for (QCheckBox *c : d->findChildren<QCheckBox *>()) {
             if (c->text() == QStringLiteral("출력일 인쇄"))
                 c->setChecked(false);
@@ -422,10 +426,12 @@ void TstGridOutput::printSetupCoversThePageAndIsKept()
         return int(QDialog::Accepted);
     });
     preview.btnSetupClick();
+    ScreenShot(&preview, QStringLiteral("print-preview-after-setup.png"));
     QCOMPARE(groups, (QStringList{"용지와 여백", "글꼴과 간격", "제목, 날짜, 쪽", "테두리"}));
+    QVERIFY(followed);
     QCOMPARE(print.orientation(), QPageLayout::Landscape);
     QVERIFY(!print.setup().autoOrientation);
-    QVERIFY(print.pageCount() > before);
+    QVERIFY2(print.firstRowOf(1) < portraitRows, qPrintable(QStringLiteral("%1 < %2").arg(print.firstRowOf(1)).arg(portraitRows)));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("setup.pdf"));
     QVERIFY(print.writePdf(file).ok);
@@ -433,11 +439,13 @@ void TstGridOutput::printSetupCoversThePageAndIsKept()
     QVERIFY2(text.contains(QStringLiteral("3월 입고 목록")), qPrintable(text.left(300)));
     QVERIFY(!text.contains(QStringLiteral("출력일")));
     QVERIFY(text.contains(QStringLiteral("Page. 5")));
-    // The next list starts from the same settings.
+    // The next list starts from the same page settings, under its own
+    // title and from page 1.
     GridPrint next(*GridTable::fromView(&list.grid), QStringLiteral("다른 목록"), QDate(2004, 3, 7));
-    QCOMPARE(next.setup().titleText, QStringLiteral("3월 입고 목록"));
+    QCOMPARE(next.setup().titleText, QString());
     QCOMPARE(next.setup().showDate, false);
-    QCOMPARE(next.setup().firstPage, 5);
+    QCOMPARE(next.setup().borders, false);
+    QCOMPARE(next.setup().firstPage, 1);
     QCOMPARE(next.orientation(), QPageLayout::Landscape);
     GridPrint::Setup().save();
 }
