@@ -22,8 +22,8 @@ BookOutcome CashBook::post(RowEditor &entry)
     const QString date = entry.text(QStringLiteral("GDate")).trimmed();
     if (!IsValidDateText(date) || date.size() != 10)
         return BookOutcome::refused(QStringLiteral("월일을 바르게 입력하세요."));
-    if (entry.text(QStringLiteral("GaejungCode")).trimmed().isEmpty())
-        return BookOutcome::refused(QStringLiteral("계정코드를 선택하세요."));
+    // An entry without a code is allowed: it shows in the ledger and the
+    // totals per account, not in the ledger per account.
     for (const QString &f : {QStringLiteral("Inpay"), QStringLiteral("Outpay")})
         if (entry.value(f).isNull())
             entry.setValue(f, 0.0);

@@ -102,6 +102,8 @@ TFrmAccount::TFrmAccount(QWidget *parent)
     edInSum = total("edInSum", Qt::blue);
     edOutSum = total("edOutSum", Qt::red);
     edBalance = total("edBalance", QColor(0, 128, 0));
+    edOpening = total("edOpening", Qt::black);
+    edClosing = total("edClosing", Qt::black);
     auto *footer = new QHBoxLayout;
     footer->addWidget(lbBusy);
     footer->addWidget(pbBusy, 1);
@@ -114,6 +116,13 @@ TFrmAccount::TFrmAccount(QWidget *parent)
     footer->addWidget(edOutSum);
     footer->addWidget(new QLabel(QStringLiteral("잔액"), this));
     footer->addWidget(edBalance);
+    // The period's difference alone does not say what is in the till:
+    // what came in from before and where the book stands at the end do.
+    footer->addSpacing(12);
+    footer->addWidget(new QLabel(QStringLiteral("전기 이월"), this));
+    footer->addWidget(edOpening);
+    footer->addWidget(new QLabel(QStringLiteral("기말 잔액"), this));
+    footer->addWidget(edClosing);
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(toolBar);
@@ -172,6 +181,9 @@ void TFrmAccount::reload()
         edInSum->setText(FormatMoney(t.in));
         edOutSum->setText(FormatMoney(t.out));
         edBalance->setText(FormatMoney(t.balance()));
+        const double opening = q.balanceBefore(from);
+        edOpening->setText(FormatMoney(opening));
+        edClosing->setText(FormatMoney(opening + t.balance()));
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
         return;

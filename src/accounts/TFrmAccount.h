@@ -32,6 +32,7 @@ public:
         *btnSave, *btnClose;
     DataGrid *DBGrid;
     QLineEdit *edInSum, *edOutSum, *edBalance;
+    QLineEdit *edOpening, *edClosing; // balance before the period, and after it
     QLabel *lbBusy;
     QProgressBar *pbBusy;
     QueryModel *model() const { return m_model; }

@@ -35,6 +35,10 @@ std::unique_ptr<BandedReport> ledger(Database &db, const QString &from, const QS
     }
     r->addSummary({count(int(lines.size())), QString(), QString(), QStringLiteral("합계"), money(in), money(out),
                    money(in - out)});
+    const double opening = AccountQueries(db).balanceBefore(from);
+    r->addSummary({QString(), QString(), QString(), QStringLiteral("전기 이월"), QString(), QString(), money(opening)});
+    r->addSummary({QString(), QString(), QString(), QStringLiteral("기말 잔액"), QString(), QString(),
+                   money(opening + in - out)});
     return r;
 }
 
@@ -56,6 +60,11 @@ std::unique_ptr<BandedReport> totals(Database &db, const QString &from, const QS
         out += l.out;
     }
     r->addSummary({count(int(lines.size())), QString(), money(in), money(out), money(in - out)});
+    const double opening = AccountQueries(db).balanceBefore(from);
+    r->addSummary({QString(), QStringLiteral("전기 이월"), QString(), QString(), money(opening)});
+    // The book's balance, unregistered codes included, as on the cash book screen.
+    const AccountQueries::Totals period = AccountQueries(db).totals(from, to);
+    r->addSummary({QString(), QStringLiteral("기말 잔액"), QString(), QString(), money(opening + period.balance())});
     return r;
 }
 
@@ -94,6 +103,11 @@ std::unique_ptr<BandedReport> byAccount(Database &db, const QString &from, const
         closeGroup();
     r->addSummary({QString(), QStringLiteral("총계  총 %1 건 ").arg(lines.size()), QStringLiteral("수입합계 / 지출합계"),
                    money(in), money(out)});
+    // The book's balance, entries of every code included, as on the screen.
+    const double opening = AccountQueries(db).balanceBefore(from);
+    const AccountQueries::Totals period = AccountQueries(db).totals(from, to);
+    r->addSummary({QString(), QString(), QStringLiteral("전기 이월 / 기말 잔액"), money(opening),
+                   money(opening + period.balance())});
     return r;
 }
 
@@ -102,15 +116,21 @@ std::unique_ptr<BandedReport> byAccount(Database &db, const QString &from, const
 std::unique_ptr<BandedReport> build(Database &db, Kind kind, const QString &from, const QString &to,
                                     const QDateTime &printedAt)
 {
+    std::unique_ptr<BandedReport> r;
     switch (kind) {
     case Kind::Ledger:
-        return ledger(db, from, to, printedAt);
+        r = ledger(db, from, to, printedAt);
+        break;
     case Kind::TotalsByAccount:
-        return totals(db, from, to, printedAt);
+        r = totals(db, from, to, printedAt);
+        break;
     case Kind::LedgerByAccount:
-        return byAccount(db, from, to, printedAt);
+        r = byAccount(db, from, to, printedAt);
+        break;
     }
-    return nullptr;
+    if (r)
+        r->setPeriod(from, to);
+    return r;
 }
 
 } // namespace TFrmAccountReport

@@ -1,13 +1,28 @@
 #include "ChartPages.h"
 
+#include <QAbstractAxis>
+#include <QChart>
+#include <QLegend>
+
 #include <QChart>
 #include <QGraphicsScene>
 #include <QPageSize>
 #include <QPainter>
 
+#include <cmath>
+
 ChartPages::ChartPages(const QString &title, const QImage &chart, const QString &printedLine)
     : m_title(title), m_printed(printedLine), m_chart(chart)
 {
+}
+
+namespace {
+const double kChartWidthMm = 277, kLabelMm = 4, kTitleMm = 6;
+} // namespace
+
+double ChartPages::labelPixels(const QSize &size)
+{
+    return kLabelMm * (size.width() / 2.0) / kChartWidthMm;
 }
 
 QImage ChartPages::renderChart(QChart *chart, const QSize &size)
@@ -18,7 +33,27 @@ QImage ChartPages::renderChart(QChart *chart, const QSize &size)
     const QSizeF shown = chart->size();
     const QPointF at = chart->pos();
     chart->setPos(0, 0);
-    chart->resize(QSizeF(size.width() / 2.0, size.height() / 2.0));
+    const QSizeF layout(size.width() / 2.0, size.height() / 2.0);
+    chart->resize(layout);
+    // Type sized for the paper, not the screen: the chart fills the 277 mm
+    // of a landscape A4 sheet, where labels read at 4 mm and the title at 6.
+    const double pxPerMm = layout.width() / kChartWidthMm;
+    auto sized = [&](QFont f, double mm) {
+        f.setPixelSize(std::max(1, int(std::lround(mm * pxPerMm))));
+        return f;
+    };
+    struct Kept
+    {
+        QFont title, legend;
+        QList<std::pair<QAbstractAxis *, std::pair<QFont, QFont>>> axes;
+    } kept{chart->titleFont(), chart->legend()->font(), {}};
+    chart->setTitleFont(sized(chart->titleFont(), kTitleMm));
+    chart->legend()->setFont(sized(chart->legend()->font(), kLabelMm));
+    for (QAbstractAxis *axis : chart->axes()) {
+        kept.axes.append({axis, {axis->labelsFont(), axis->titleFont()}});
+        axis->setLabelsFont(sized(axis->labelsFont(), kLabelMm));
+        axis->setTitleFont(sized(axis->titleFont(), kLabelMm));
+    }
     QGraphicsScene *scene = chart->scene();
     {
         QPainter p(&image);
@@ -26,6 +61,12 @@ QImage ChartPages::renderChart(QChart *chart, const QSize &size)
         p.setRenderHint(QPainter::TextAntialiasing);
         if (scene)
             scene->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), chart->size()));
+    }
+    chart->setTitleFont(kept.title);
+    chart->legend()->setFont(kept.legend);
+    for (const auto &a : kept.axes) {
+        a.first->setLabelsFont(a.second.first);
+        a.first->setTitleFont(a.second.second);
     }
     chart->resize(shown);
     chart->setPos(at);

@@ -14,7 +14,11 @@ public:
     ChartPages(const QString &title, const QImage &chart, const QString &printedLine);
 
     // The chart drawn at a printing resolution (the scene, not a screen grab).
+    // Its type is sized for the paper (labels 4 mm, title 6 mm on the sheet)
+    // while it renders, then put back as the screen had it.
     static QImage renderChart(QChart *chart, const QSize &size = QSize(2400, 1500));
+    // The labels' pixel size in the chart's own layout for that image size.
+    static double labelPixels(const QSize &size);
 
     QString title() const override { return m_title; }
     QPageLayout pageLayout() const override;

@@ -12,14 +12,6 @@ const QStringList kSums = {QStringLiteral("매입합계"), QStringLiteral("매�
                            QStringLiteral("현금합계"), QStringLiteral("카드합계"), QStringLiteral("미수합계"),
                            QStringLiteral("적립사용"), QStringLiteral("수익금액")};
 
-int weekdayIndex(const QString &name)
-{
-    static const QStringList days = {QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
-                                     QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토")};
-    const int i = int(days.indexOf(name.trimmed()));
-    return i < 0 ? 7 : i;
-}
-
 } // namespace
 
 QString SettlementTable::text(int row, int column) const
@@ -100,15 +92,11 @@ void Settlement::addRow(SettlementTable &t, const std::function<QVariant(int)> &
     t.rows << row;
 }
 
-void Settlement::finish(SettlementTable &t)
+void Settlement::finish(SettlementTable &)
 {
-    // Weekdays in the week's order, Sunday first.
-    if (t.kind == 2)
-        std::stable_sort(t.rows.begin(), t.rows.end(), [](const QVariantList &a, const QVariantList &b) {
-            return weekdayIndex(a[0].toString()) < weekdayIndex(b[0].toString());
-        });
+    // Rows stay in the order the database groups them (the weekdays too:
+    // by the text of their names), as the statement reads them.
 }
-
 SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &records)
 {
     SettlementTable t = start(kind);

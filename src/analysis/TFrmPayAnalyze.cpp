@@ -347,9 +347,11 @@ void TFrmPayAnalyze::saveGrid(GridExport::Format format, const QString &filter, 
     const QString typed = askFileName(filter, title);
     if (typed.isEmpty())
         return;
+    // The name typed decides the format; the menu's kind serves a bare name.
+    const GridExport::Format as = GridExport::formatForName(typed, format);
     OutputProgress progress(this, QStringLiteral("파일로 저장하는 중입니다..."));
-    const GridExport::Result r =
-        GridExport::write(gridOf(m_table), GridExport::withExtension(typed, format), format, progress.callback());
+    const GridExport::Result r = GridExport::write(gridOf(m_table), GridExport::withExtension(typed, as), as, progress.callback());
+    progress.finish(); // gone before the message, not left at 100% over it
     if (r.cancelled)
         return;
     if (!r.ok) {
@@ -361,7 +363,7 @@ void TFrmPayAnalyze::saveGrid(GridExport::Format format, const QString &filter, 
 
 void TFrmPayAnalyze::miSaveExcelClick()
 {
-    saveGrid(GridExport::Format::Xlsx, QStringLiteral("엑셀 파일 (*.xlsx *.xls)"), QStringLiteral("엑셀파일 저장"));
+    saveGrid(GridExport::Format::Xlsx, QStringLiteral("엑셀 파일 (*.xlsx)"), QStringLiteral("엑셀파일 저장"));
 }
 
 void TFrmPayAnalyze::miSaveTextClick()

@@ -13,6 +13,7 @@
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
+#include "maintenance/TFrmDeleteLog.h"
 #include "maintenance/TFrmRestore.h"
 #include "maintenance/TFrmZipcode.h"
 #include "maintenance/TFrmZipcodeDownload.h"
@@ -48,6 +49,7 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuDataRebuild"), [](QWidget *p) { return new TFrmDataRebuild(p); });
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
+    main->registerScreen(QStringLiteral("menuDeleteLog"), [](QWidget *p) { return new TFrmDeleteLog(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
     main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
     main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });

@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "Screens.h"
+#include "SingleInstance.h"
 #include "StartupData.h"
 #include "TFrmMain.h"
 #include "TFrmSplash.h"
@@ -15,17 +16,31 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 
 int RunTamvo(QApplication &app)
 {
-    // One instance per computer: a second start ends at once, silently.
-    QLockFile instance(QDir(QDir::tempPath()).filePath(QStringLiteral("Tamvo.lock")));
-    instance.setStaleLockTime(0);
-    if (!instance.tryLock(0))
-        return 0;
-
     const QString programDir = AppPaths::programDir();
+    // One program per user and data folder: a second start brings the
+    // running one to the front, or says why it cannot. Another user on the
+    // same folder goes on to the folder's lock, which names who holds it.
+    SingleInstance instance(SingleInstance::currentUser(), QDir(AliasPath(QStringLiteral("Tamvo"))).absolutePath());
+    if (!instance.acquire()) {
+        if (!instance.askRunningToShow())
+            Prompt::info(nullptr, instance.busyText());
+        return 0;
+    }
+    QWidget *front = nullptr; // the main window once it is there
+    instance.setShowRequested([&front] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            w = front;
+        if (!w)
+            return;
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    });
     auto *splash = new TFrmSplash(programDir);
     splash->show();
     app.processEvents();
@@ -62,6 +77,7 @@ int RunTamvo(QApplication &app)
         }
     }
     TFrmMain main;
+    front = &main;
     RegisterScreens(&main);
     hideSplash();
 

@@ -1,5 +1,6 @@
 #include "AccountQueries.h"
 #include "Database.h"
+#include "DeletionLog.h"
 #include "QueryModel.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::optional<QSqlRecord> AccountQueries::entry(qint64 num)
 
 bool AccountQueries::removeEntry(qint64 num)
 {
-    return m_db.remove(QStringLiteral("Account"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
+    return DeletionLog(m_db).remove(QStringLiteral("Account"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
 }
 
 int AccountQueries::entryCount()
@@ -41,6 +42,14 @@ void AccountQueries::openList(QueryModel &model, const QString &from, const QStr
 {
     model.setTable(QStringLiteral("Account"));
     model.open(QStringLiteral("SELECT * FROM \"Account\" WHERE %1 ORDER BY \"GDate\", \"Num\"").arg(kPeriod), {from, to});
+}
+
+double AccountQueries::balanceBefore(const QString &from)
+{
+    return m_db.scalar(QStringLiteral("SELECT SUM(COALESCE(\"Inpay\", 0) - COALESCE(\"Outpay\", 0)) FROM \"Account\" "
+                                      "WHERE \"GDate\" < ?"),
+                       {from})
+        .toDouble();
 }
 
 AccountQueries::Totals AccountQueries::totals(const QString &from, const QString &to)
@@ -91,7 +100,7 @@ QString AccountQueries::entryDate(qint64 num)
 AccountQueries::Totals AccountQueries::removePeriod(const QString &from, const QString &to, int *removed)
 {
     const Totals t = totals(from, to);
-    const int n = m_db.remove(QStringLiteral("Account"), kPeriod, {from, to});
+    const int n = DeletionLog(m_db).remove(QStringLiteral("Account"), kPeriod, {from, to});
     if (removed)
         *removed = n;
     return t;
@@ -154,16 +163,18 @@ QList<AccountQueries::Line> AccountQueries::totalsByAccount(const QString &from,
 
 QList<AccountQueries::Line> AccountQueries::ledgerByAccount(const QString &from, const QString &to)
 {
-    // Outer join: an entry whose code left the register (or the
-    // carried-forward "0000") stays in, under its own name.
+    // Only entries booked to a registered code, under the register's name:
+    // an unregistered code (the carried-forward "0000" among them) has no
+    // account to list it under. A code registered twice still lists once.
     QList<Line> r;
     for (const QSqlRecord &rec : m_db.records(
              QStringLiteral("SELECT a.\"GDate\", a.\"GaejungCode\", "
-                            "COALESCE((SELECT g.\"GaejungName\" FROM \"GaeJung\" g "
-                            "WHERE g.\"GaejungCode\" = a.\"GaejungCode\" ORDER BY g.\"Num\" LIMIT 1), "
-                            "a.\"GaejungName\") AS \"GaejungName\", "
+                            "(SELECT g.\"GaejungName\" FROM \"GaeJung\" g "
+                            "WHERE g.\"GaejungCode\" = a.\"GaejungCode\" ORDER BY g.\"Num\" LIMIT 1) AS \"GaejungName\", "
                             "a.\"InOutText\", a.\"Inpay\", a.\"Outpay\", a.\"Janpay\" FROM \"Account\" a "
-                            "WHERE a.\"GDate\" >= ? AND a.\"GDate\" <= ? ORDER BY a.\"GaejungCode\", a.\"GDate\", a.\"Num\""),
+                            "WHERE a.\"GDate\" >= ? AND a.\"GDate\" <= ? "
+                            "AND EXISTS (SELECT 1 FROM \"GaeJung\" g WHERE g.\"GaejungCode\" = a.\"GaejungCode\") "
+                            "ORDER BY a.\"GaejungCode\", a.\"GDate\", a.\"Num\""),
              {from, to}))
         r << lineOf(rec);
     return r;

@@ -38,6 +38,8 @@ public:
         double balance() const { return in - out; }
     };
     Totals totals(const QString &from, const QString &to);
+    // The balance carried into a period: every entry dated before `from`.
+    double balanceBefore(const QString &from);
 
     // Rewrites the running balances in book order from the first entry
     // dated `from` (every entry when empty); only rows whose balance differs
@@ -72,8 +74,8 @@ public:
     QList<Line> ledger(const QString &from, const QString &to);
     // Income and expense per code and name, in code order.
     QList<Line> totalsByAccount(const QString &from, const QString &to);
-    // Every entry of the period by code, then in book order; the name is the
-    // registered one, or the entry's own for a code no longer registered.
+    // Every entry of the period booked to a registered code, by code, then
+    // in book order, under the registered name.
     QList<Line> ledgerByAccount(const QString &from, const QString &to);
 
 private:

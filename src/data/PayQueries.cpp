@@ -1,5 +1,6 @@
 #include "PayQueries.h"
 #include "Database.h"
+#include "DeletionLog.h"
 
 #include <QSqlQuery>
 
@@ -111,7 +112,7 @@ std::optional<QSqlRecord> PayQueries::payRow(qint64 num)
 
 bool PayQueries::removePay(qint64 num)
 {
-    return m_db.remove(QStringLiteral("Pay"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
+    return DeletionLog(m_db).remove(QStringLiteral("Pay"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
 }
 
 int PayQueries::removeRowsOfNumber(const QString &gono)
@@ -121,8 +122,8 @@ int PayQueries::removeRowsOfNumber(const QString &gono)
     if (gono.trimmed().isEmpty())
         return 0;
     const QString where = m_db.dialect().ciEquals(QStringLiteral("Gono"));
-    const int pays = m_db.remove(QStringLiteral("Pay"), where, {gono});
-    m_db.remove(QStringLiteral("Sales"), where, {gono});
+    const int pays = DeletionLog(m_db).remove(QStringLiteral("Pay"), where, {gono});
+    DeletionLog(m_db).remove(QStringLiteral("Sales"), where, {gono});
     m_db.remove(QStringLiteral("Yeyak"), where, {gono});
     return pays;
 }

@@ -1,4 +1,5 @@
 #include "RowEditor.h"
+#include "DeletionLog.h"
 #include "Database.h"
 #include "TableDefs.h"
 
@@ -135,5 +136,8 @@ void RowEditor::remove(Database &db, const QString &table, qint64 key)
     const TableDef *t = FindTable(table);
     if (!t)
         throw DbError(QStringLiteral("알 수 없는 자료입니다: %1").arg(table));
-    db.remove(t->name, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {key});
+    if (DeletionLog::isLogged(t->name))
+        DeletionLog(db).remove(t->name, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {key});
+    else
+        db.remove(t->name, QStringLiteral("\"%1\" = ?").arg(t->primaryKey), {key});
 }

@@ -1,5 +1,6 @@
 #include "SalesQueries.h"
 #include "Database.h"
+#include "DeletionLog.h"
 
 void SalesQueries::insertLine(const QVariantMap &row)
 {
@@ -13,7 +14,7 @@ QList<QSqlRecord> SalesQueries::linesOf(const QString &salesCode)
 
 int SalesQueries::removeLinesOf(const QString &salesCode)
 {
-    return m_db.remove(QStringLiteral("Sales"), QStringLiteral("\"SalesCode\" = ?"), {salesCode});
+    return DeletionLog(m_db).remove(QStringLiteral("Sales"), QStringLiteral("\"SalesCode\" = ?"), {salesCode});
 }
 
 bool SalesQueries::addToStock(const QString &sangCode, int delta)

@@ -1,6 +1,7 @@
 #include "StockQueries.h"
 #include "TableDefs.h"
 #include "Database.h"
+#include "DeletionLog.h"
 #include "QueryModel.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool StockQueries::updateMovement(qint64 num, double danga, double su, double ou
 
 bool StockQueries::removeMovement(qint64 num)
 {
-    return m_db.remove(QStringLiteral("SangInOut"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
+    return DeletionLog(m_db).remove(QStringLiteral("SangInOut"), QStringLiteral("\"Num\" = ?"), {num}) > 0;
 }
 
 void StockQueries::openList(QueryModel &model, const QString &kind, const QString &from, const QString &to,

@@ -445,3 +445,31 @@ void CopyAllTables(CopySource &source, Database &destination, const std::functio
     }
     tx.commit();
 }
+
+void MergeDeletionLog(CopySource &source, Database &destination)
+{
+    const TableDef *t = FindTable(QStringLiteral("DeleteLog"));
+    const QStringList fields = {QStringLiteral("DDate"),    QStringLiteral("DTime"),     QStringLiteral("UserName"),
+                                QStringLiteral("Computer"), QStringLiteral("TableName"), QStringLiteral("Kind"),
+                                QStringLiteral("RowKey"),   QStringLiteral("RowText")};
+    QStringList cols, same;
+    for (const QString &f : fields) {
+        cols << quoted(f);
+        same << QStringLiteral("COALESCE(%1, '') = COALESCE(?, '')").arg(quoted(f));
+    }
+    const QString exists = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(t->name), same.join(QStringLiteral(" AND ")));
+    Transaction tx(destination);
+    QSqlQuery q = source.rows(*t, cols, true);
+    while (q.next()) {
+        QVariantList values;
+        QVariantMap row;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = q.value(i);
+            values << (v.isNull() ? QVariant(QString()) : QVariant(v.toString()));
+            row.insert(fields[i], v.isNull() ? QVariant() : QVariant(v.toString()));
+        }
+        if (destination.scalar(exists, values).toInt() == 0)
+            destination.insert(t->name, row);
+    }
+    tx.commit();
+}

@@ -75,3 +75,8 @@ void CopyTableRows(CopySource &source, Database &destination, const TableDef &ta
 // transaction of the destination (a savepoint inside one already open).
 // percent(p) as the rows go, over all tables together.
 void CopyAllTables(CopySource &source, Database &destination, const std::function<void(int percent)> &percent = {});
+
+// Adds to destination's deletion log the lines of source's that it lacks
+// (same day, time, user, computer, row and text), so a log copied from an
+// older backup loses nothing written since. Throws DbError.
+void MergeDeletionLog(CopySource &source, Database &destination);

@@ -200,6 +200,13 @@ QList<TableDef> build()
                 text("Jibun", 120, "지번"), text("BldName", 200, "건물명"), text("Bulk", 100, "다량배달처"),
                 text("OldZip", 7, "구우편번호"), text("Juso", 255, "도로명주소"), text("Refer", 255, "참고항목")},
                {idx("iRoad", {asc("Road"), asc("BldMain")}), idx("iDong", {asc("Dong")}), idx("iSido", {asc("Sido")})});
+    // Removed rows of the money and stock tables, kept whole (DeletionLog).
+    t << table("DeleteLog", "DeleteLog.DB",
+               {autoinc("Num"), text("DDate", 10, "삭제일"), text("DTime", 8, "시각"),
+                text("UserName", 20, "삭제자"), text("Computer", 64, "컴퓨터"), text("TableName", 20, "자료"),
+                text("Kind", 30, "구분"), text("RowKey", 30, "번호"),
+                {QStringLiteral("RowText"), FieldType::Memo, 0, QStringLiteral("삭제된 자료"), {}}},
+               {idx("iDDate", {asc("DDate")})});
     addKeys(t);
     return t;
 }

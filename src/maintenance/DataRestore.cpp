@@ -5,6 +5,7 @@
 #include "data/DataRules.h"
 #include "data/Database.h"
 #include "data/TableCopy.h"
+#include "data/DeletionLog.h"
 #include "data/TableDefs.h"
 #include "common/Cp949.h"
 
@@ -327,6 +328,7 @@ bool DataRestore::prepare(const QString &archivePath)
     } finish{m_observer};
 
     const QString shownPath = QDir::toNativeSeparators(archivePath);
+    m_archiveName = QFileInfo(archivePath).fileName();
     if (!QFileInfo(archivePath).isFile())
         return fail(QStringLiteral("백업 파일을 찾을 수 없습니다.\r\r%1").arg(shownPath));
 
@@ -674,6 +676,12 @@ bool DataRestore::checkDatabase(const QString &path)
             } catch (const DbError &) {
                 fresh.update(QStringLiteral("Setup"), {{QStringLiteral("BackupPath"), QString(QLatin1String(""))}}, QString());
             }
+            // The deletion log outlives a restore: lines written since the
+            // backup are kept beside the archive's, and the restore is a line too.
+            if (live && live->tableKind(QStringLiteral("DeleteLog")) == CopySource::TableKind::Table)
+                MergeDeletionLog(*live, fresh);
+            DeletionLog(fresh).note(QStringLiteral("자료 복구"),
+                                    QStringLiteral("백업 파일 %1 의 자료로 복구했습니다.").arg(m_archiveName));
             tx.commit();
         } catch (const DbError &e) {
             if (job)

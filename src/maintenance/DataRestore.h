@@ -98,4 +98,5 @@ private:
     QString m_error;
     QString m_notice;
     bool m_putBack = false;
+    QString m_archiveName; // the file restored from, for the deletion log
 };

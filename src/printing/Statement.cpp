@@ -1,18 +1,23 @@
 #include "Statement.h"
 #include "common/TextUtil.h"
 #include "data/QueryModel.h"
+#include "common/AppPaths.h"
+#include "common/IniFile.h"
 
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// Letter 215.9 x 279.4 mm inside 10 mm margins.
-const double kLeft = 100, kTop = 100, kWidth = 1959, kBottom = 2694;
-const int kText = 30, kLine = 50, kTitle = 50, kMemoMax = 600;
-const double kColumns[] = {220, 140, 220, 200, 220, 220, 220}; // the last column takes the rest
+// Column widths on the 195.9 mm of Letter inside 10 mm margins; they
+// follow the width the settings leave. The last column takes the rest.
+const double kColumns[] = {220, 140, 220, 200, 220, 220, 220};
+const double kBaseWidth = 1959;
 
 QString field(const QSqlRecord &r, const char *name)
 {
@@ -25,10 +30,6 @@ QString moneyField(const QSqlRecord &r, const char *name)
     return v.isNull() || v.toString().isEmpty() ? QString() : FormatMoney(v.toDouble());
 }
 
-QFont memoFont()
-{
-    return PlainFont(kText);
-}
 
 } // namespace
 
@@ -77,51 +78,175 @@ Statement Statement::of(const QSqlRecord &c, const QueryModel &transactions, con
 
 QPageLayout Statement::pageLayout() const
 {
-    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(QPageSize(QPageSize::Letter), setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
 }
 
-int Statement::memoHeight() const
+Statement::Geometry Statement::geometry() const
 {
+    // Letter, 215.9 x 279.4 mm, in tenths of a millimetre.
+    const double w = setup.landscape ? 2794 : 2159, h = setup.landscape ? 2159 : 2794;
+    Geometry g;
+    g.left = setup.marginLeft * 10;
+    g.top = setup.marginTop * 10;
+    g.width = std::max(800.0, w - g.left - setup.marginRight * 10);
+    g.bottom = std::max(g.top + 600, h - setup.marginBottom * 10);
+    g.text = int(std::lround(setup.textSize * 10));
+    g.line = int(std::lround(g.text * 5.0 / 3.0));
+    g.title = int(std::lround(setup.titleSize * 10));
+    return g;
+}
+
+QFont Statement::memoFont() const
+{
+    return PlainFont(geometry().text);
+}
+
+Statement::Setup Statement::Setup::load()
+{
+    Setup s;
+    const IniFile ini = TamvoIni(AppPaths::programDir());
+    const QString sec = QStringLiteral("StatementSetup");
+    auto num = [&](const char *key, double def, double lo, double hi) {
+        bool ok = false;
+        const double v = ini.readString(sec, QString::fromLatin1(key)).toDouble(&ok);
+        return ok ? std::clamp(v, lo, hi) : def;
+    };
+    s.marginLeft = num("MarginLeft", s.marginLeft, 0, 50);
+    s.marginTop = num("MarginTop", s.marginTop, 0, 50);
+    s.marginRight = num("MarginRight", s.marginRight, 0, 50);
+    s.marginBottom = num("MarginBottom", s.marginBottom, 0, 50);
+    s.landscape = ini.readString(sec, QStringLiteral("Landscape")) == QLatin1String("1");
+    s.textSize = num("TextSize", s.textSize, 2, 6);
+    s.titleSize = num("TitleSize", s.titleSize, 3, 10);
+    const QString title = ini.readString(sec, QStringLiteral("Title"));
+    if (!title.isEmpty())
+        s.title = title;
+    return s;
+}
+
+void Statement::Setup::save() const
+{
+    IniFile ini = TamvoIni(AppPaths::programDir());
+    const QString sec = QStringLiteral("StatementSetup");
+    auto put = [&](const char *key, double v) { ini.writeString(sec, QString::fromLatin1(key), QString::number(v)); };
+    put("MarginLeft", marginLeft);
+    put("MarginTop", marginTop);
+    put("MarginRight", marginRight);
+    put("MarginBottom", marginBottom);
+    ini.writeString(sec, QStringLiteral("Landscape"), landscape ? QStringLiteral("1") : QStringLiteral("0"));
+    put("TextSize", textSize);
+    put("TitleSize", titleSize);
+    ini.writeString(sec, QStringLiteral("Title"), title);
+}
+
+QStringList Statement::memoLines() const
+{
+    QStringList out;
     if (memo.trimmed().isEmpty())
-        return 0;
+        return out;
     const QFontMetricsF fm(memoFont());
-    const QRectF r = fm.boundingRect(QRectF(0, 0, kWidth - 40, 1e6), Qt::TextWordWrap, memo);
-    return std::min(int(std::ceil(r.height())) + 20, kMemoMax);
+    const double width = geometry().width - 40;
+    QString text = memo;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &para : text.split(QLatin1Char('\n'))) {
+        // Word by word; a word wider than the line is cut where it must be.
+        QString line;
+        for (const QString &word : para.split(QLatin1Char(' '))) {
+            const QString tried = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(tried) <= width) {
+                line = tried;
+                continue;
+            }
+            if (!line.isEmpty())
+                out << line;
+            line = word;
+            while (fm.horizontalAdvance(line) > width) {
+                int n = int(line.size());
+                while (n > 1 && fm.horizontalAdvance(line.left(n)) > width)
+                    --n;
+                out << line.left(n);
+                line = line.mid(n);
+            }
+        }
+        out << line;
+    }
+    while (!out.isEmpty() && out.last().trimmed().isEmpty())
+        out.removeLast();
+    return out;
 }
 
-int Statement::blockHeight() const
+double Statement::blockBottom() const
 {
+    const Geometry g = geometry();
     const int detailRows = int((details.size() + 1) / 2);
-    return kTitle + 40 + detailRows * kLine + memoHeight() + 40;
+    return g.top + g.title + 40 + detailRows * g.line;
 }
 
-int Statement::firstPageRows() const
+QList<Statement::PagePlan> Statement::plan() const
 {
-    return std::max(1, int((kBottom - kTop - blockHeight() - kLine) / kLine));
-}
-
-int Statement::rowsPerPage() const
-{
-    return int((kBottom - kTop - kLine) / kLine);
+    const Geometry g = geometry();
+    const double kTop = g.top, kBottom = g.bottom, kLine = g.line;
+    const QStringList lines = memoLines();
+    const double lineH = QFontMetricsF(memoFont()).lineSpacing();
+    QList<PagePlan> pages;
+    PagePlan page;
+    double y = blockBottom();
+    int memo = 0;
+    while (memo < lines.size()) {
+        const int fit = std::max(1, int((kBottom - y - 20) / lineH));
+        page.memoFrom = memo;
+        page.memoTo = std::min<int>(int(lines.size()), memo + fit);
+        memo = page.memoTo;
+        if (memo < lines.size()) { // the memo goes on over the next page
+            pages << page;
+            page = PagePlan();
+            y = kTop;
+        } else {
+            y += (page.memoTo - page.memoFrom) * lineH + 20;
+        }
+    }
+    y += 40;
+    int row = 0;
+    do {
+        int fit = int((kBottom - y - kLine) / kLine);
+        if (fit < 1) {
+            // No room for even one line under the memo: the list starts overleaf.
+            pages << page;
+            page = PagePlan();
+            y = kTop;
+            fit = int((kBottom - y - kLine) / kLine);
+        }
+        page.list = true;
+        page.rowFrom = row;
+        page.rowTo = std::min<int>(int(rows.size()), row + std::max(1, fit));
+        row = page.rowTo;
+        pages << page;
+        page = PagePlan();
+        y = kTop;
+    } while (row < rows.size());
+    return pages;
 }
 
 int Statement::pageCount() const
 {
-    const int rest = int(rows.size()) - firstPageRows();
-    return rest <= 0 ? 1 : 1 + (rest + rowsPerPage() - 1) / rowsPerPage();
+    return int(plan().size());
 }
 
 void Statement::paintPage(QPainter &p, int page) const
 {
+    const Geometry g = geometry();
+    const double kLeft = g.left, kTop = g.top, kWidth = g.width;
+    const int kText = g.text, kLine = g.line, kTitle = g.title;
     p.setPen(Qt::black);
     double y = kTop;
-    int first = 0, count = firstPageRows();
     if (page == 0) {
         p.setFont(PlainFont(kTitle, true));
-        DrawWords(p, kLeft, y, QStringLiteral("고객정보 및 거래내역 ") + printed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        DrawWords(p, kLeft, y, setup.title + printed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         y += kTitle + 40;
         // Captions and values two pairs a line, framed.
-        const double capW = 220, valW = kWidth / 2 - capW;
+        const double capW = 220 * kText / 30.0, valW = kWidth / 2 - capW;
         p.setFont(PlainFont(kText));
         const double blockTop = y;
         for (int i = 0; i < details.size(); ++i) {
@@ -134,38 +259,35 @@ void Statement::paintPage(QPainter &p, int page) const
                       QFontMetricsF(p.font(), p.device()).elidedText(details[i].second, Qt::ElideRight, valW - 40));
         }
         y = blockTop + ((details.size() + 1) / 2) * kLine;
-        if (const int mh = memoHeight()) {
-            p.setFont(memoFont());
-            p.drawRect(QRectF(kLeft, y, kWidth, mh));
-            p.save();
-            p.setClipRect(QRectF(kLeft, y, kWidth, mh));
-            // Line by line, each word placed itself (see DrawWords).
-            const QFontMetricsF fm(p.font(), p.device());
-            double ly = y + 10;
-            for (const QString &para : memo.split(QLatin1Char('\n'))) {
-                QString rest = para;
-                do {
-                    int n = int(rest.size());
-                    while (n > 1 && fm.horizontalAdvance(rest.left(n)) > kWidth - 40)
-                        --n;
-                    DrawWords(p, kLeft + 20, ly, rest.left(n));
-                    rest = rest.mid(n);
-                    ly += fm.lineSpacing();
-                } while (!rest.isEmpty() && ly < y + mh);
-            }
-            p.restore();
-            y += mh;
-        }
-        y += 40;
-    } else {
-        first = firstPageRows() + (page - 1) * rowsPerPage();
-        count = rowsPerPage();
     }
+    const QList<PagePlan> pages = plan();
+    if (page < 0 || page >= pages.size())
+        return;
+    const PagePlan &here = pages[page];
+    if (here.memoTo > here.memoFrom) {
+        const QStringList lines = memoLines();
+        p.setFont(memoFont());
+        const QFontMetricsF fm(memoFont());
+        const double mh = (here.memoTo - here.memoFrom) * fm.lineSpacing() + 20;
+        p.drawRect(QRectF(kLeft, y, kWidth, mh));
+        double ly = y + 10;
+        // Line by line, each word placed itself (see DrawWords).
+        for (int i = here.memoFrom; i < here.memoTo; ++i) {
+            DrawWords(p, kLeft + 20, ly, lines[i]);
+            ly += fm.lineSpacing();
+        }
+        y += mh;
+    }
+    if (!here.list)
+        return;
+    if (page == 0 || here.memoTo > here.memoFrom)
+        y += 40;
+    const int first = here.rowFrom, count = here.rowTo - here.rowFrom;
 
     // Column captions, then the transactions of this page.
     QList<double> xs{kLeft};
     for (double w : kColumns)
-        xs << xs.last() + w;
+        xs << xs.last() + w * kWidth / kBaseWidth;
     xs << kLeft + kWidth;
     const QStringList captions = columnCaptions();
     p.setFont(PlainFont(kText, true));

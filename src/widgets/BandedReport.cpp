@@ -15,6 +15,7 @@ namespace {
 constexpr double kUnitsPerInch = 254;
 constexpr double kPageW = 2100, kPageH = 2970; // A4
 constexpr double kMarginX = 150, kMarginTop = 150, kMarginBottom = 150;
+constexpr double kPeriodLineH = 60; // the line "기간 : from ~ to" under the title
 constexpr double kBodyPoints = 9;
 constexpr double kLine = 55;       // a detail line
 constexpr double kFooterLine = 70; // page number band
@@ -25,6 +26,20 @@ double mm(double v)
     return v * 10;
 }
 } // namespace
+
+void BandedReport::setPeriod(const QString &from, const QString &to)
+{
+    m_from = from;
+    m_to = to;
+    m_laidOut = false; // the heads move down a line
+}
+
+QString BandedReport::periodText() const
+{
+    if (m_from.isEmpty() && m_to.isEmpty())
+        return QString();
+    return QStringLiteral("기간 : %1 ~ %2").arg(m_from, m_to);
+}
 
 BandedReport::BandedReport(const QString &title, const QDateTime &printedAt)
     : m_title(title), m_printedAt(printedAt)
@@ -107,7 +122,8 @@ double BandedReport::headsTop(int page) const
         return kMarginTop + 70; // the title repeated small
     const double titleH = m_titlePoints / 72.0 * kUnitsPerInch * 1.6;
     const double signOffH = m_signOff.isEmpty() ? 0 : 200;
-    return kMarginTop + std::max(titleH + 70, signOffH) + 40;
+    const double periodH = periodText().isEmpty() ? 0 : kPeriodLineH;
+    return kMarginTop + std::max(titleH + 70 + periodH, signOffH) + 40;
 }
 
 bool BandedReport::layout(const Progress &progress)
@@ -181,8 +197,13 @@ void BandedReport::paintPage(QPainter &p, int page)
         const double titleW = m_signOff.isEmpty() ? kPageW - 2 * kMarginX : right - 4 * 180 - left - 40;
         p.drawText(QRectF(titleLeft, kMarginTop, titleW, titleH), Qt::AlignCenter, m_title);
         p.setFont(font(kBodyPoints));
-        p.drawText(QRectF(left, kMarginTop + titleH + 10, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
-                   printedText(m_printedAt));
+        // The period right under the title, the time of printing on its own line below.
+        double lineTop = kMarginTop + titleH + 10;
+        if (!periodText().isEmpty()) {
+            p.drawText(QRectF(titleLeft, lineTop, titleW, 60), Qt::AlignHCenter | Qt::AlignVCenter, periodText());
+            lineTop += kPeriodLineH;
+        }
+        p.drawText(QRectF(left, lineTop, width, 60), Qt::AlignLeft | Qt::AlignVCenter, printedText(m_printedAt));
         if (!m_signOff.isEmpty()) {
             const double boxW = 180, headH = 50, boxH = 200;
             double x = right - boxW * m_signOff.size();
@@ -195,7 +216,8 @@ void BandedReport::paintPage(QPainter &p, int page)
         }
     } else {
         p.setFont(font(kBodyPoints, true));
-        p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                   periodText().isEmpty() ? m_title : m_title + QStringLiteral("  ") + periodText());
         p.setFont(font(kBodyPoints));
         p.drawText(QRectF(left, kMarginTop, width, 60), Qt::AlignRight | Qt::AlignVCenter, printedText(m_printedAt));
     }

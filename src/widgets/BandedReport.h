@@ -46,6 +46,10 @@ public:
     void setColumns(const QList<Column> &columns) { m_columns = columns; m_laidOut = false; }
     // Grey heads and summary, and every cell framed.
     void setFramed(bool framed) { m_framed = framed; }
+    // The period the report covers, printed under the title ("기간 : from ~ to")
+    // and beside the small title of the later pages.
+    void setPeriod(const QString &from, const QString &to);
+    QString periodText() const; // empty without a period
 
     void addDetail(const QStringList &cells) { add(Kind::Detail, cells); }
     void addGroupHeader(const QString &text) { add(Kind::GroupHeader, {text}); }
@@ -81,6 +85,7 @@ private:
     double m_titlePoints = 16;
     bool m_titleBold = true, m_titleUnderline = false;
     QStringList m_signOff;
+    QString m_from, m_to;
     QList<Column> m_columns;
     bool m_framed = false;
     QList<Band> m_bands;

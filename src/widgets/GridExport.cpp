@@ -289,9 +289,24 @@ GridExport::Result GridExport::write(const GridTable &table, const QString &file
 
 QStringList GridExport::filters()
 {
-    return {QStringLiteral("Text files (*.txt)"), QStringLiteral("Comma separated values (*.csv)"),
-            QStringLiteral("HTML file (*.htm)"), QStringLiteral("Rich Text Format (*.rtf)"),
-            QStringLiteral("Microsoft Excel Workbook (*.xlsx)")};
+    return {QStringLiteral("텍스트 파일 (*.txt)"), QStringLiteral("CSV 파일 (*.csv)"), QStringLiteral("HTML 파일 (*.htm)"),
+            QStringLiteral("RTF 문서 (*.rtf)"), QStringLiteral("엑셀 파일 (*.xlsx)")};
+}
+
+GridExport::Format GridExport::formatForName(const QString &fileName, Format chosen)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("txt"))
+        return Format::Text;
+    if (suffix == QLatin1String("csv"))
+        return Format::Csv;
+    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+        return Format::Html;
+    if (suffix == QLatin1String("rtf"))
+        return Format::Rtf;
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls"))
+        return Format::Xlsx;
+    return chosen;
 }
 
 GridExport::Format GridExport::formatOfFilter(const QString &filter)

@@ -32,6 +32,10 @@ public:
     // The file dialog's filters, in Format order, and the format of one.
     static QStringList filters();
     static Format formatOfFilter(const QString &filter);
+    // The format a typed name asks for: its extension when it is one of
+    // ours (거래현황.xlsx is a workbook whatever filter is chosen), else the
+    // chosen one.
+    static Format formatForName(const QString &fileName, Format chosen);
     static QString extensionOf(Format format); // "txt", "csv", "htm", "rtf", "xlsx"
     // The name as typed when it already ends in the format's extension (any
     // letter case; ".html" and ".xls" count for HTML and Excel), otherwise

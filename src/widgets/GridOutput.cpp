@@ -70,8 +70,9 @@ QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName
     AddCsvNote(&dialog);
     if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    const GridExport::Format format = GridExport::formatOfFilter(dialog.selectedNameFilter());
-    const QString name = GridExport::withExtension(dialog.selectedFiles().constFirst(), format);
+    const QString typed = dialog.selectedFiles().constFirst();
+    const GridExport::Format format = GridExport::formatForName(typed, GridExport::formatOfFilter(dialog.selectedNameFilter()));
+    const QString name = GridExport::withExtension(typed, format);
     const std::optional<GridTable> table = ReadRows(parent, grid);
     if (!table) {
         Prompt::info(parent, QStringLiteral("저장을 취소했습니다."));
@@ -79,6 +80,7 @@ QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName
     }
     OutputProgress progress(parent, QStringLiteral("파일로 저장하는 중입니다..."));
     const GridExport::Result r = GridExport::write(*table, name, format, progress.callback());
+    progress.finish(); // no finished progress box under what comes next
     if (r.cancelled) {
         Prompt::info(parent, QStringLiteral("저장을 취소했습니다."));
         return QString();

@@ -17,6 +17,10 @@ public:
     // For reading a list's rows before the work: the count so far, no end known.
     std::function<bool(int rowsRead)> reading();
     bool wasCancelled() const;
+    // The work is over: the box goes before any message about it shows.
+    void finish();
+    // Tests: show the box at once instead of after a moment.
+    static void setShowAtOnce(bool atOnce);
 
 private:
     QProgressDialog *m_dialog;

@@ -35,6 +35,11 @@ public:
     // Shows a dialog modally; returns its result code.
     static int execDialog(QDialog *dialog);
 
+    // The window a prompt belongs to: the window of `parent` when it is
+    // shown, else the modal dialog on top, else the active window. A prompt
+    // is modal to it and stays above it.
+    static QWidget *ownerWindow(QWidget *parent);
+
     static void setHandler(std::unique_ptr<PromptHandler> handler); // null restores the real one
     static PromptHandler &handler();
 };

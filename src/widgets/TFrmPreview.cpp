@@ -3,7 +3,15 @@
 #include "OutputProgress.h"
 #include "Prompt.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -59,8 +67,28 @@ TFrmPreview::TFrmPreview(PreviewSource &pages, QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(m_scroll, 1);
-    resize(760, 900);
+    // As big as the screen allows, a whole sheet in view.
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(fittedSize(screen ? screen->availableGeometry().size() : QSize(1366, 768), m_pages.pageLayout()));
     showPage();
+}
+
+QSize TFrmPreview::fittedSize(const QSize &available, const QPageLayout &page)
+{
+    const QSizeF sheet = page.fullRectPoints().size();
+    const int height = std::max(400, int(available.height() * 0.92));
+    const double ratio = sheet.height() > 0 ? sheet.width() / sheet.height() : 0.75;
+    // The buttons' row and the frame take about 90 pixels of the height.
+    const int width = int((height - 90) * ratio) + 60;
+    const int widest = std::max(320, int(available.width() * 0.95));
+    return QSize(std::clamp(width, std::min(640, widest), widest), height);
+}
+
+void TFrmPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_sheet && isVisible())
+        showPage();
 }
 
 QPushButton *TFrmPreview::button(const QString &caption) const
@@ -84,7 +112,13 @@ void TFrmPreview::showPage()
     m_pageLabel->setText(QStringLiteral("Page : %1").arg(m_page));
     m_buttons[0]->setEnabled(m_page > 1);
     m_buttons[1]->setEnabled(m_page < pages);
-    m_sheet->setPixmap(QPixmap::fromImage(m_pages.renderPage(m_page - 1, 700)));
+    // The whole sheet in view: as wide as the window allows and no taller
+    // than it, never smaller than readable.
+    const QSizeF sheet = m_pages.pageLayout().fullRectPoints().size();
+    const double ratio = sheet.height() > 0 ? sheet.width() / sheet.height() : 0.75;
+    const int byHeight = int((m_scroll->viewport()->height() - 24) * ratio);
+    const int width = std::max(400, std::min(m_scroll->viewport()->width() - 24, byHeight));
+    m_sheet->setPixmap(QPixmap::fromImage(m_pages.renderPage(m_page - 1, width)));
 }
 
 void TFrmPreview::btnPrevClick()
@@ -104,8 +138,21 @@ void TFrmPreview::btnNextClick()
     showPage();
 }
 
+void TFrmPreview::setSetupAction(std::function<bool(QWidget *)> action)
+{
+    m_setupAction = std::move(action);
+    m_buttons[2]->setEnabled(m_grid != nullptr || m_setupAction != nullptr);
+}
+
 void TFrmPreview::btnSetupClick()
 {
+    if (!m_grid && m_setupAction) {
+        if (m_setupAction(this)) {
+            ensureLaidOut();
+            showPage();
+        }
+        return;
+    }
     if (!m_grid)
         return;
     TFrmPrintSetup setup(*m_grid, this);
@@ -164,6 +211,22 @@ TFrmPrintSetup::TFrmPrintSetup(GridPrint &print, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("인쇄 설정"));
     const GridPrint::Setup &s = print.setup();
+    auto spin = [this](double lo, double hi, double value, int decimals = 1) {
+        auto *b = new QDoubleSpinBox(this);
+        b->setRange(lo, hi);
+        b->setDecimals(decimals);
+        b->setValue(value);
+        connect(b, &QDoubleSpinBox::valueChanged, this, &TFrmPrintSetup::refreshPreview);
+        return b;
+    };
+    auto check = [this](const char *caption, bool on) {
+        auto *c = new QCheckBox(QString::fromUtf8(caption), this);
+        c->setChecked(on);
+        connect(c, &QCheckBox::toggled, this, &TFrmPrintSetup::refreshPreview);
+        return c;
+    };
+
+    // Paper and orientation come first (tests and keyboards rely on the order).
     m_paper = new QComboBox(this);
     for (auto id : {QPageSize::A4, QPageSize::B5, QPageSize::A3, QPageSize::Letter})
         m_paper->addItem(QPageSize::name(id), int(id));
@@ -171,43 +234,130 @@ TFrmPrintSetup::TFrmPrintSetup(GridPrint &print, QWidget *parent)
     m_orientation = new QComboBox(this);
     m_orientation->addItem(QStringLiteral("세로"), int(QPageLayout::Portrait));
     m_orientation->addItem(QStringLiteral("가로"), int(QPageLayout::Landscape));
-    m_orientation->setCurrentIndex(s.page.orientation() == QPageLayout::Landscape ? 1 : 0);
+    m_orientation->addItem(QStringLiteral("자동 (넓은 목록은 가로)"), -1);
+    m_orientation->setCurrentIndex(s.autoOrientation ? 2 : s.page.orientation() == QPageLayout::Landscape ? 1 : 0);
+    connect(m_paper, &QComboBox::currentIndexChanged, this, &TFrmPrintSetup::refreshPreview);
+    connect(m_orientation, &QComboBox::currentIndexChanged, this, &TFrmPrintSetup::refreshPreview);
     const QMarginsF m = s.page.margins(QPageLayout::Millimeter);
     const double values[4] = {m.top(), m.bottom(), m.left(), m.right()};
-    const char *captions[4] = {"위 여백 (mm)", "아래 여백 (mm)", "왼쪽 여백 (mm)", "오른쪽 여백 (mm)"};
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("용지"), m_paper);
-    form->addRow(QStringLiteral("방향"), m_orientation);
+    const char *captions[4] = {"위 (mm)", "아래 (mm)", "왼쪽 (mm)", "오른쪽 (mm)"};
+    auto *paperBox = new QGroupBox(QStringLiteral("용지와 여백"), this);
+    auto *paperForm = new QFormLayout(paperBox);
+    paperForm->addRow(QStringLiteral("용지"), m_paper);
+    paperForm->addRow(QStringLiteral("방향"), m_orientation);
     for (int i = 0; i < 4; ++i) {
-        m_margins[i] = new QDoubleSpinBox(this);
-        m_margins[i]->setRange(0, 50);
-        m_margins[i]->setDecimals(1);
-        m_margins[i]->setValue(values[i]);
-        form->addRow(QString::fromUtf8(captions[i]), m_margins[i]);
+        m_margins[i] = spin(0, 50, values[i]);
+        paperForm->addRow(QStringLiteral("여백 ") + QString::fromUtf8(captions[i]), m_margins[i]);
     }
-    m_points = new QDoubleSpinBox(this);
-    m_points->setRange(6, 20);
-    m_points->setDecimals(1);
-    m_points->setValue(s.fontPoints);
-    form->addRow(QStringLiteral("글자 크기 (pt)"), m_points);
+
+    auto *fontBox = new QGroupBox(QStringLiteral("글꼴과 간격"), this);
+    auto *fontForm = new QFormLayout(fontBox);
+    m_font = new QFontComboBox(this);
+    m_font->setWritingSystem(QFontDatabase::Korean);
+    m_font->setCurrentFont(QFont(s.fontFamily));
+    connect(m_font, &QFontComboBox::currentFontChanged, this, &TFrmPrintSetup::refreshPreview);
+    m_points = spin(6, 20, s.fontPoints);
+    m_titlePoints = spin(8, 30, s.titlePoints);
+    m_spacing = spin(0, 10, s.rowSpacingMm);
+    fontForm->addRow(QStringLiteral("글꼴"), m_font);
+    fontForm->addRow(QStringLiteral("글자 크기 (pt)"), m_points);
+    fontForm->addRow(QStringLiteral("제목 크기 (pt)"), m_titlePoints);
+    fontForm->addRow(QStringLiteral("줄 간격 (mm)"), m_spacing);
+
+    auto *textBox = new QGroupBox(QStringLiteral("제목, 날짜, 쪽"), this);
+    auto *textForm = new QFormLayout(textBox);
+    m_showTitle = check("제목 인쇄", s.showTitle);
+    m_title = new QLineEdit(s.titleText, this);
+    m_title->setPlaceholderText(print.title());
+    connect(m_title, &QLineEdit::textChanged, this, &TFrmPrintSetup::refreshPreview);
+    m_showDate = check("출력일 인쇄", s.showDate);
+    m_showTime = check("시각도 인쇄", s.showTime);
+    m_pageNumbers = check("쪽 번호 인쇄", s.pageNumbers);
+    m_firstPage = new QSpinBox(this);
+    m_firstPage->setRange(1, 9999);
+    m_firstPage->setValue(s.firstPage);
+    connect(m_firstPage, &QSpinBox::valueChanged, this, &TFrmPrintSetup::refreshPreview);
+    textForm->addRow(m_showTitle);
+    textForm->addRow(QStringLiteral("제목"), m_title);
+    textForm->addRow(m_showDate);
+    textForm->addRow(m_showTime);
+    textForm->addRow(m_pageNumbers);
+    textForm->addRow(QStringLiteral("첫 쪽 번호"), m_firstPage);
+
+    auto *lineBox = new QGroupBox(QStringLiteral("테두리"), this);
+    auto *lineForm = new QVBoxLayout(lineBox);
+    m_borders = check("칸 테두리", s.borders);
+    m_shade = check("머리글 회색 바탕", s.shadeHeader);
+    lineForm->addWidget(m_borders);
+    lineForm->addWidget(m_shade);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("setupPreview"));
+    m_preview->setMinimumSize(240, 340);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameShape(QFrame::StyledPanel);
+
     auto *box = new QDialogButtonBox(this);
     box->addButton(QStringLiteral("확인"), QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(paperBox);
+    left->addWidget(fontBox);
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(textBox);
+    middle->addWidget(lineBox);
+    middle->addStretch(1);
+    auto *cols = new QHBoxLayout;
+    cols->addLayout(left);
+    cols->addLayout(middle);
+    cols->addWidget(m_preview, 1);
     auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
+    v->addLayout(cols);
     v->addWidget(box);
+    refreshPreview();
+}
+
+GridPrint::Setup TFrmPrintSetup::chosen() const
+{
+    GridPrint::Setup s = m_print.setup();
+    const int orientation = m_orientation->currentData().toInt();
+    s.autoOrientation = orientation < 0;
+    s.page = QPageLayout(QPageSize(QPageSize::PageSizeId(m_paper->currentData().toInt())),
+                         orientation == int(QPageLayout::Landscape) ? QPageLayout::Landscape : QPageLayout::Portrait,
+                         QMarginsF(m_margins[2]->value(), m_margins[0]->value(), m_margins[3]->value(), m_margins[1]->value()),
+                         QPageLayout::Millimeter);
+    s.fontFamily = m_font->currentFont().family();
+    s.fontPoints = m_points->value();
+    s.titlePoints = m_titlePoints->value();
+    s.rowSpacingMm = m_spacing->value();
+    s.showTitle = m_showTitle->isChecked();
+    s.titleText = m_title->text().trimmed();
+    s.showDate = m_showDate->isChecked();
+    s.showTime = m_showTime->isChecked();
+    s.pageNumbers = m_pageNumbers->isChecked();
+    s.firstPage = m_firstPage->value();
+    s.borders = m_borders->isChecked();
+    s.shadeHeader = m_shade->isChecked();
+    return s;
+}
+
+void TFrmPrintSetup::refreshPreview()
+{
+    if (!m_preview)
+        return;
+    // The first page as it would print, small: the list itself, laid out anew.
+    GridPrint sample(m_print.table(), m_print.title());
+    sample.setSetup(chosen());
+    m_preview->setPixmap(QPixmap::fromImage(sample.renderPage(0, 240)));
 }
 
 void TFrmPrintSetup::accept()
 {
-    GridPrint::Setup s = m_print.setup();
-    s.page = QPageLayout(QPageSize(QPageSize::PageSizeId(m_paper->currentData().toInt())),
-                         QPageLayout::Orientation(m_orientation->currentData().toInt()),
-                         QMarginsF(m_margins[2]->value(), m_margins[0]->value(), m_margins[3]->value(), m_margins[1]->value()),
-                         QPageLayout::Millimeter);
-    s.fontPoints = m_points->value();
+    const GridPrint::Setup s = chosen();
     m_print.setSetup(s);
+    s.save();
     QDialog::accept();
 }

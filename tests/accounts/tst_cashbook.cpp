@@ -46,6 +46,7 @@ private slots:
     void everyChangeLeavesBalancesRight();
     void entryRefusedWithoutDateOrCode_data();
     void entryRefusedWithoutDateOrCode();
+    void entryWithoutCodeIsKept();
     void removingAGoneEntryIsRefused();
     void periodDeletionCarriesTheSumsForward();
     void periodRefused_data();
@@ -136,7 +137,6 @@ void TstCashBook::entryRefusedWithoutDateOrCode_data()
     QTest::newRow("no date") << "" << "0001" << "월일을 바르게 입력하세요.";
     QTest::newRow("half a date") << "2004-03-  " << "0001" << "월일을 바르게 입력하세요.";
     QTest::newRow("no such day") << "2004-02-30" << "0001" << "월일을 바르게 입력하세요.";
-    QTest::newRow("no code") << "2004-03-01" << "  " << "계정코드를 선택하세요.";
 }
 
 void TstCashBook::entryRefusedWithoutDateOrCode()
@@ -153,6 +153,19 @@ void TstCashBook::entryRefusedWithoutDateOrCode()
     QCOMPARE(o.message, message);
     QVERIFY(e.isInserting());
     QCOMPARE(dump(env.db()), before);
+}
+
+void TstCashBook::entryWithoutCodeIsKept()
+{
+    // Nothing forbids an entry without an account code: it is stored and
+    // counts in the balances.
+    TestEnv env;
+    addEntry(env.db(), "2004-03-01", "0001", 100, 0);
+    RowEditor e = newEntry(QStringLiteral("2004-03-02"), QStringLiteral("    "), 0, 40);
+    const BookOutcome o = CashBook(env.db()).post(e);
+    QVERIFY2(o.ok(), qPrintable(o.message));
+    QCOMPARE(AccountQueries(env.db()).entryCount(), 2);
+    QCOMPARE(balances(env.db()).last(), 60.0);
 }
 
 void TstCashBook::removingAGoneEntryIsRefused()

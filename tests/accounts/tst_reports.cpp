@@ -80,7 +80,8 @@ private slots:
     void cleanup() { Clock::clearFixed(); }
     void ledgerLinesInBookOrder();
     void totalsPerAccount();
-    void ledgerPerAccountKeepsEveryEntry();
+    void ledgerPerAccountLeavesOutUnregisteredCodes();
+    void balancesAndPeriodOnEveryReport();
     void grandTotalsAgree();
     void emptyPeriodShowsZeroTotals();
     void reportsReadBackFromPdf();
@@ -102,7 +103,7 @@ void TstReports::ledgerLinesInBookOrder()
     QCOMPARE(cellsAt(lines, 6), (QStringList{"1,999", "3,999", "3,699", "3,549", "9,549"}));
     QCOMPARE(lines[4].cells.mid(0, 3), (QStringList{"2004-03-04", "0000", "자료삭제"}));
     const auto sum = bandsOf(*r, Kind::Summary);
-    QCOMPARE(sum.size(), 1);
+    QCOMPARE(sum.size(), 3); // the totals, then what came in and where the book ends
     QCOMPARE(sum[0].cells, (QStringList{"총 5 건", "", "", "합계", "13,000", "4,450", "8,550"}));
     QCOMPARE(r->title(), QStringLiteral("현 금   출 납 부"));
 }
@@ -121,23 +122,28 @@ void TstReports::totalsPerAccount()
     QCOMPARE(bandsOf(*r, Kind::Summary)[0].cells, (QStringList{"총 4 건", "", "13,000", "4,450", "8,550"}));
 }
 
-void TstReports::ledgerPerAccountKeepsEveryEntry()
+void TstReports::ledgerPerAccountLeavesOutUnregisteredCodes()
 {
     TestEnv env;
     fillBook(env.db());
     auto r = TFrmAccountReport::build(env.db(), TFrmAccountReport::Kind::LedgerByAccount, kFrom, kTo, kNow);
-    // The carried-forward entry and the unregistered code keep their own names.
+    // The carried-forward "0000" and the code that left the register have
+    // no account to be listed under; the two other reports keep them.
     QCOMPARE(cellsAt(bandsOf(*r, Kind::GroupHeader), 0),
-             (QStringList{"계정코드: 0000    계정명: 자료삭제", "계정코드: 0001    계정명: 매출",
-                          "계정코드: 0002    계정명: 소모품", "계정코드: 0009    계정명: 옛 계정"}));
+             (QStringList{"계정코드: 0001    계정명: 매출", "계정코드: 0002    계정명: 소모품"}));
     const auto lines = bandsOf(*r, Kind::Detail);
-    QCOMPARE(cellsAt(lines, 0), (QStringList{"1", "1", "2", "1", "1"}));
-    QCOMPARE(cellsAt(lines, 2), (QStringList{"2004-01-01~2004-01-31", "현금 매출", "카드 매출", "복사지", "옛 계정 지출"}));
+    QCOMPARE(cellsAt(lines, 0), (QStringList{"1", "2", "1"}));
+    QCOMPARE(cellsAt(lines, 2), (QStringList{"현금 매출", "카드 매출", "복사지"}));
     const auto footers = bandsOf(*r, Kind::GroupFooter);
-    QCOMPARE(cellsAt(footers, 1), (QStringList{" 소계 1 건 ", " 소계 2 건 ", " 소계 1 건 ", " 소계 1 건 "}));
-    QCOMPARE(cellsAt(footers, 3), (QStringList{"10,000", "3,000", "0", "0"}));
-    QCOMPARE(cellsAt(footers, 4), (QStringList{"4,000", "0", "300", "150"}));
-    QCOMPARE(bandsOf(*r, Kind::Summary)[0].cells.value(1), QStringLiteral("총계  총 5 건 "));
+    QCOMPARE(cellsAt(footers, 1), (QStringList{" 소계 2 건 ", " 소계 1 건 "}));
+    QCOMPARE(cellsAt(footers, 3), (QStringList{"3,000", "0"}));
+    QCOMPARE(cellsAt(footers, 4), (QStringList{"0", "300"}));
+    QCOMPARE(bandsOf(*r, Kind::Summary)[0].cells.value(1), QStringLiteral("총계  총 3 건 "));
+    // Once "0000" is registered, its entries have an account.
+    addCode(env.db(), "0000", "자료삭제", "수입");
+    r = TFrmAccountReport::build(env.db(), TFrmAccountReport::Kind::LedgerByAccount, kFrom, kTo, kNow);
+    QCOMPARE(bandsOf(*r, Kind::GroupHeader).size(), 3);
+    QCOMPARE(bandsOf(*r, Kind::Summary)[0].cells.value(1), QStringLiteral("총계  총 4 건 "));
 }
 
 void TstReports::grandTotalsAgree()
@@ -152,8 +158,51 @@ void TstReports::grandTotalsAgree()
         ins << s[s.size() - (kind == TFrmAccountReport::Kind::LedgerByAccount ? 2 : 3)];
         outs << s[s.size() - (kind == TFrmAccountReport::Kind::LedgerByAccount ? 1 : 2)];
     }
-    QCOMPARE(ins, (QStringList{"13,000", "13,000", "13,000"}));
-    QCOMPARE(outs, (QStringList{"4,450", "4,450", "4,450"}));
+    // The ledger per account lacks the "0000" (10,000 / 4,000) and "0009" (0 / 150) entries.
+    QCOMPARE(ins, (QStringList{"13,000", "13,000", "3,000"}));
+    QCOMPARE(outs, (QStringList{"4,450", "4,450", "300"}));
+}
+
+// The shop's example: 12-03 +120,000, 12-05 -30,000, then on 12-17 +50,000
+// and -4,000. For 12-17 the period's difference is 46,000; 90,000 came in
+// from before, and the book ends at 136,000, the last running balance.
+void TstReports::balancesAndPeriodOnEveryReport()
+{
+    TestEnv env;
+    addCode(env.db(), "0001", "매출", "수입");
+    addCode(env.db(), "0002", "소모품", "지출");
+    addEntry(env.db(), "2026-12-03", "0001", 120000, 0, "주간 매출", "매출");
+    addEntry(env.db(), "2026-12-05", "0002", 0, 30000, "청소용품", "소모품");
+    addEntry(env.db(), "2026-12-17", "0001", 50000, 0, "현금 매출", "매출");
+    addEntry(env.db(), "2026-12-17", "0002", 0, 4000, "봉투", "소모품");
+    QVERIFY(CashBook(env.db()).recalc().ok());
+    const QString day = QStringLiteral("2026-12-17");
+    const struct
+    {
+        TFrmAccountReport::Kind kind;
+        QStringList opening, closing;
+    } cases[] = {
+        {TFrmAccountReport::Kind::Ledger, {"", "", "", "전기 이월", "", "", "90,000"}, {"", "", "", "기말 잔액", "", "", "136,000"}},
+        {TFrmAccountReport::Kind::TotalsByAccount, {"", "전기 이월", "", "", "90,000"}, {"", "기말 잔액", "", "", "136,000"}},
+    };
+    for (const auto &c : cases) {
+        auto r = TFrmAccountReport::build(env.db(), c.kind, day, day, kNow);
+        const auto sum = bandsOf(*r, Kind::Summary);
+        QCOMPARE(sum.size(), 3);
+        QCOMPARE(sum[0].cells.last(), QStringLiteral("46,000")); // the period's 잔액 as before
+        QCOMPARE(sum[1].cells, c.opening);
+        QCOMPARE(sum[2].cells, c.closing);
+        QCOMPARE(r->periodText(), QStringLiteral("기간 : 2026-12-17 ~ 2026-12-17"));
+        const QString text = pdfText(*r, m_out.filePath(QStringLiteral("balance%1.pdf").arg(int(c.kind))));
+        QVERIFY2(text.contains(QStringLiteral("기간:2026-12-17~2026-12-17")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("기말잔액136,000")), qPrintable(text));
+    }
+    // The ledger's last running balance is the closing balance.
+    auto ledger = TFrmAccountReport::build(env.db(), TFrmAccountReport::Kind::Ledger, day, day, kNow);
+    QCOMPARE(bandsOf(*ledger, Kind::Detail).last().cells.last(), QStringLiteral("136,000"));
+    auto byAccount = TFrmAccountReport::build(env.db(), TFrmAccountReport::Kind::LedgerByAccount, day, day, kNow);
+    QCOMPARE(bandsOf(*byAccount, Kind::Summary).last().cells,
+             (QStringList{"", "", "전기 이월 / 기말 잔액", "90,000", "136,000"}));
 }
 
 void TstReports::emptyPeriodShowsZeroTotals()
@@ -187,7 +236,7 @@ void TstReports::reportsReadBackFromPdf()
          {"계정별 합계", "계정코드 계정명 수입금액 지출금액 잔여금액", "0009 옛 계정 0 150 -150", "총 4 건 13,000 4,450 8,550"}},
         {TFrmAccountReport::Kind::LedgerByAccount,
          {"계정별 원장", "계정코드: 0001 계정명: 매출", "1 2004-03-01 현금 매출 1,000 0", "2 2004-03-01 카드 매출 2,000 0",
-          "소계 2 건 수입소계 / 지출소계 3,000 0", "소계 1 건", "총계 총 5 건 수입합계 / 지출합계 13,000 4,450"}},
+          "소계 2 건 수입소계 / 지출소계 3,000 0", "소계 1 건", "총계 총 3 건 수입합계 / 지출합계 3,000 300"}},
     };
     for (const auto &c : cases) {
         auto r = TFrmAccountReport::build(env.db(), c.kind, kFrom, kTo, kNow);

@@ -2,6 +2,7 @@
 // totals, the entry dialog's keys with 계속F8 and 취 소, deleting one entry
 // and a period, the account register and the print dialog.
 #include "AccountTestUtil.h"
+#include "support/ScreenShot.h"
 #include "accounts/AccountCodes.h"
 #include "accounts/CashBook.h"
 #include "accounts/TFrmAccount.h"
@@ -38,12 +39,7 @@ void fillCodes(Database &db)
 
 void shot(QWidget *w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("TAMVO_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    ScreenShot(w, QString::fromLatin1(name));
 }
 
 // Types into the entry dialog's focused field and presses a key there.
@@ -91,12 +87,19 @@ void TstScreens::bookShowsTodayWithItsTotals()
     QCOMPARE(w.edInSum->text(), QStringLiteral("1,000"));
     QCOMPARE(w.edOutSum->text(), QStringLiteral("300"));
     QCOMPARE(w.edBalance->text(), QStringLiteral("700"));
+    // Beside the period's difference: what came in from before, and where
+    // the book stands at the end (the last running balance).
+    QCOMPARE(w.edOpening->text(), QStringLiteral("500"));
+    QCOMPARE(w.edClosing->text(), QStringLiteral("1,200"));
+    w.resize(1366, 700);
     shot(&w, "cashbook.png");
     // A whole end date reloads at once.
     w.sDate->setDateText(QStringLiteral("2004-02-01"));
     w.eDate->setDateText(QStringLiteral("2004-02-29"));
     QCOMPARE(w.DBGrid->loadedRowCount(), 1);
     QCOMPARE(w.edInSum->text(), QStringLiteral("500"));
+    QCOMPARE(w.edOpening->text(), QStringLiteral("0"));
+    QCOMPARE(w.edClosing->text(), QStringLiteral("500"));
 }
 
 void TstScreens::entryKeysThenContinueThriceAndCancel()

@@ -13,6 +13,7 @@
 #include "printing/PdfText.h"
 #include "widgets/TFrmPreview.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateField.h"
 
@@ -29,7 +30,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QProgressDialog>
 #include <QtTest>
+#include "widgets/OutputProgress.h"
 
 class TstAnalysisScreens : public QObject
 {
@@ -39,6 +42,8 @@ private slots:
     void conditionsSortsAndKeptColumns();
     void handOffSendsOnlyWhoAllowMail();
     void settlementGridFilesAndChart();
+    void settlementSaveClosesItsProgressFirst();
+    void wideListPrintsWhole();
 
 private:
     static void shoot(QWidget *w, const QString &name)
@@ -206,6 +211,125 @@ void TstAnalysisScreens::handOffSendsOnlyWhoAllowMail()
     QVERIFY(!env.dm()->DmQuery->isActive()); // the label screen closes the list
 }
 
+namespace {
+// Notes, for every message, whether a progress box was still showing.
+class WatchingPrompt : public ScriptedPrompt
+{
+public:
+    QStringList progressUnder;
+    void info(QWidget *parent, const QString &text, const QString &title) override
+    {
+        for (QWidget *w : QApplication::allWidgets())
+            if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
+                progressUnder << text;
+        ScriptedPrompt::info(parent, text, title);
+    }
+};
+} // namespace
+
+// The Excel save from 결산 분석: the progress box goes when the work ends,
+// before "저장이 완료되었습니다." shows; the name typed decides the format.
+void TstAnalysisScreens::settlementSaveClosesItsProgressFirst()
+{
+    TestEnv env;
+    fixture::fill(env);
+    auto *watch = new WatchingPrompt;
+    Prompt::setHandler(std::unique_ptr<PromptHandler>(watch));
+    OutputProgress::setShowAtOnce(true);
+    TFrmPayAnalyze w;
+    w.show();
+    w.sDate->setDateText(QStringLiteral("2004-03-01"));
+    w.eDate->setDateText(QStringLiteral("2004-03-31"));
+    QVERIFY(w.runKind(0));
+    QTemporaryDir dir;
+    const QStringList typed = {QStringLiteral("결산.xlsx"), QStringLiteral("결산표.txt")};
+    for (const QString &name : typed) {
+        QString filter;
+        watch->onDialog([&](QDialog *d) {
+            auto *f = qobject_cast<QFileDialog *>(d);
+            filter = f->nameFilters().constFirst();
+            f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(name));
+            return int(QDialog::Accepted);
+        });
+        w.miSaveExcel->trigger();
+        QCOMPARE(filter, QStringLiteral("엑셀 파일 (*.xlsx)"));
+        QCOMPARE(watch->lastText(), QStringLiteral("저장이 완료되었습니다."));
+    }
+    OutputProgress::setShowAtOnce(false);
+    QCOMPARE(watch->progressUnder, QStringList());
+    // A workbook under the name typed, and text where .txt was typed.
+    QFile xlsx(dir.filePath(QStringLiteral("결산.xlsx")));
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    QCOMPARE(xlsx.read(2), QByteArray("PK"));
+    QFile txt(dir.filePath(QStringLiteral("결산표.txt")));
+    QVERIFY(txt.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(txt.readAll()).contains(QStringLiteral("총계")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("결산표.txt.xlsx"))));
+}
+
+// "기간 거래 현황" (28 columns) on paper: the columns shown on screen (a
+// hidden one left out), landscape, further sheets for what does not fit,
+// every amount whole on one line.
+void TstAnalysisScreens::wideListPrintsWhole()
+{
+    TestEnv env;
+    fixture::fill(env);
+    TFrmAnalyze w;
+    w.sDate->setDateText(QStringLiteral("2004-03-01"));
+    w.eDate->setDateText(QStringLiteral("2004-03-31"));
+    choose(w, 1);
+    w.DBGrid->setCurrentIndex(w.DBGrid->model()->index(0, columnOf(w, QStringLiteral("Bigo"))));
+    w.miHideClick();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wide.pdf"));
+    int pages = 0;
+    env.prompt()->onDialog([&](QDialog *d) {
+        auto *preview = qobject_cast<TFrmPreview *>(d);
+        if (!preview)
+            return int(QDialog::Rejected);
+        ScreenShot(preview, QStringLiteral("wide-list-preview.png"));
+        // "다음" pages through to the last page and no further.
+        for (int i = 0; i < 40 && preview->button(QStringLiteral("다음"))->isEnabled(); ++i)
+            preview->button(QStringLiteral("다음"))->click();
+        pages = preview->page();
+        env.prompt()->onDialog([&](QDialog *f) {
+            f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+            return int(QDialog::Accepted);
+        });
+        preview->btnPdfClick();
+        return int(QDialog::Rejected);
+    });
+    w.btnPrintClick();
+    QCOMPARE(pdftest::pageCount(file), pages);
+    QVERIFY(pages >= 2);
+    const QString info = pdftest::run(QStringLiteral("pdfinfo"), {file});
+    QVERIFY2(info.contains(QStringLiteral("841.89 x 595.28")) || info.contains(QStringLiteral("842 x 595")), qPrintable(info));
+    const QList<pdftest::Word> ws = pdftest::words(file);
+    const QStringList t = pdftest::texts(ws);
+    // Every shown column's caption is printed; the hidden 비고 is not.
+    const QAbstractItemModel *m = w.DBGrid->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (w.DBGrid->isColumnHidden(c))
+            continue;
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(t.contains(caption), qPrintable(caption));
+    }
+    QVERIFY(!t.contains(QStringLiteral("비고")));
+    // Amounts whole: each shown amount of the grid is one printed word.
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString amount = m->index(r, columnOf(w, QStringLiteral("SumPay"))).data().toString();
+        QVERIFY2(t.contains(amount), qPrintable(amount));
+    }
+    for (const QString &word : t)
+        QVERIFY2(word != QStringLiteral(",000") && word != QStringLiteral("000"), qPrintable(t.join(' ')));
+    const QByteArray shots = qgetenv("TAMVO_SHOTS");
+    if (!shots.isEmpty()) {
+        QFile::copy(file, QString::fromLocal8Bit(shots) + QStringLiteral("/wide-list.pdf"));
+        pdftest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), file,
+                                                  QString::fromLocal8Bit(shots) + QStringLiteral("/wide-list")});
+    }
+}
+
 void TstAnalysisScreens::settlementGridFilesAndChart()
 {
     TestEnv env;
@@ -276,11 +400,19 @@ void TstAnalysisScreens::settlementGridFilesAndChart()
     QVERIFY2(chart.contains(QStringLiteral("[2004-03-01~2004-03-31]")), qPrintable(chart));
     QCOMPARE(pdftest::pageCount(dir.filePath(QStringLiteral("chart.pdf"))), 1);
 
-    // Weekdays: a bar per day of the week, Sunday first; the chart follows the period.
+    // Weekdays: the chart has a bar per day of the week, Sunday first; the
+    // grid keeps the rows in the order the database groups them (by the
+    // text of the names), not the week's.
     QVERIFY(w.runKind(2));
     QCOMPARE(w.chartData().categories.first(), QStringLiteral("일"));
     QCOMPARE(m->rowCount(), 4);
-    QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("일"));
+    QStringList days;
+    for (int r = 0; r < m->rowCount() - 1; ++r)
+        days << m->index(r, 0).data().toString();
+    QStringList grouped = days;
+    std::sort(grouped.begin(), grouped.end());
+    QCOMPARE(days, grouped);
+    QVERIFY2(days.contains(QStringLiteral("일")) && days.first() != QStringLiteral("일"), qPrintable(days.join(QLatin1Char(','))));
     shoot(&w, QStringLiteral("settlement-weekdays.png"));
     QVERIFY(w.runKind(0));
     shoot(&w, QStringLiteral("settlement-days.png"));

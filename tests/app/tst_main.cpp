@@ -1,6 +1,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 #include "app/Screens.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
@@ -21,6 +22,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +38,7 @@ private slots:
     void aboutShowsTheShopAsCompany();
     void changeUserThenCancelEnds();
     void exitCheckOnlyWhenLoggedIn();
-    void secondStartEndsSilently();
+    void secondStartReachesTheFirst();
     void startUpThenCancelledLogin();
 };
 
@@ -55,7 +57,7 @@ void TstMain::menuCaptionsExact()
         "관  리/상품 입고", "관  리/상품 판매", "관  리/금전 출납", "관  리/일정 관리", "관  리/사용자 변경", "관  리/종료",
         " 기초 항목/입고처 등록", " 기초 항목/상품 등록", " 기초 항목/사은품 등록", " 기초 항목/담당자 등록",
         " 기초 항목/우편번호 등록", " 기초 항목/사용자 정보", " 기초 항목/기초 설정",
-        "자료관리/자료 백업", "자료관리/자료 정리", "자료관리/금년 생일/기념 정리", "자료관리/자료 복구",
+        "자료관리/자료 백업", "자료관리/자료 정리", "자료관리/금년 생일/기념 정리", "자료관리/자료 복구", "자료관리/삭제 기록",
         "분  석/등록 분석", "분  석/결산 분석",
         "도움말/About", "도움말/도움말", "도움말/프로그램 업데이트", "도움말/유틸리티 다운로드", "도움말/우편번호 다운로드",
         "도움말/공휴일 다운로드"};
@@ -153,23 +155,43 @@ void TstMain::exitCheckOnlyWhenLoggedIn()
     QCOMPARE(checks, 1);
 }
 
-void TstMain::secondStartEndsSilently()
+void TstMain::secondStartReachesTheFirst()
 {
-    // The first instance holds the lock in the temporary folder.
+    // The first program of this user on this data folder holds the lock and
+    // listens; a second start asks it to come to the front and ends, with
+    // no window of its own.
     QTemporaryDir tmp;
-    QLockFile first(QDir(tmp.path()).filePath("Tamvo.lock"));
-    QVERIFY(first.tryLock(0));
+    const QString dataDir = QDir(tmp.path()).filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(dataDir));
+    QVERIFY(QDir().mkpath(QDir(tmp.path()).filePath(QStringLiteral("config/Tamvo"))));
+    {
+        QSettings aliases(QDir(tmp.path()).filePath(QStringLiteral("config/Tamvo/aliases.ini")), QSettings::IniFormat);
+        aliases.setValue(QStringLiteral("Tamvo/PATH"), dataDir);
+    }
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    SingleInstance first(SingleInstance::currentUser(), dataDir);
+    const bool held = first.acquire();
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    QVERIFY(held);
+    int shown = 0;
+    first.setShowRequested([&] { ++shown; });
+
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert("TMPDIR", tmp.path());
+    e.insert("XDG_CONFIG_HOME", QDir(tmp.path()).filePath(QStringLiteral("config")));
     e.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(e);
     p.start(TAMVO_BINARY, {});
-    QVERIFY(p.waitForFinished(20000));
-    QCOMPARE(p.exitCode(), 0);
+    // The answer comes from this event loop, so wait while it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    // No window, no message: it wrote nothing either.
-    QVERIFY(p.readAllStandardOutput().isEmpty());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(shown, 1);
 }
 
 void TstMain::startUpThenCancelledLogin()

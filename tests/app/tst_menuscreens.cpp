@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("cash book") << "menuAccount" << "금전출납부" << false;
         QTest::newRow("analysis") << "menuReport1" << "고객 분석" << false;
         QTest::newRow("settlement") << "menuReport2" << "결산 분석" << false;
+        QTest::newRow("deletion log") << "menuDeleteLog" << "삭제 기록" << false;
     }
     void menuOpensTheScreen()
     {

@@ -49,8 +49,11 @@ QString dumpTable(Database &db, const QString &table)
 QString dumpTables(Database &db)
 {
     QString out;
+    // The deletion log is no copy of the archive: a restore keeps the lines
+    // written since and adds its own (tst_deletionlog holds that).
     for (const TableDef &t : AllTables())
-        out += dumpTable(db, t.name);
+        if (t.name != QLatin1String("DeleteLog"))
+            out += dumpTable(db, t.name);
     return out;
 }
 

@@ -7,11 +7,15 @@
 #include "customers/TFrmSales.h"
 #include "printing/InstallPrinting.h"
 #include "printing/TFrmPrnCustSales.h"
+#include "printing/TFrmStatementSetup.h"
 #include "sales/PostingService.h"
 #include "sales/PostingTestUtil.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "support/TestEnv.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,6 +38,8 @@ private slots:
     void manyRowsAcrossPages();
     void noTransactions();
     void pageViewSavesPdf();
+    void longMemoIsWrappedWhole();
+    void previewFitsTheScreenAndSetupIsKept();
 
 private:
     QList<pdftest::Word> render(const QString &gono, int *pages = nullptr);
@@ -150,7 +156,7 @@ void TstStatement::pageViewSavesPdf()
     m_env->dm()->setCurrentGono(QStringLiteral("00001"));
     TFrmPrnCustSales view(Statement::of(m_env->dm()->currentCustomer(), *m_env->dm()->DbPay, kNow));
     QCOMPARE(view.windowTitle(), QStringLiteral("인쇄 미리보기"));
-    QCOMPARE(view.button(QStringLiteral("설정"))->isEnabled(), false); // a report keeps its paper
+    QVERIFY(view.button(QStringLiteral("설정"))->isEnabled());
     QVERIFY(!view.button(QStringLiteral("이전"))->isEnabled());
     if (qEnvironmentVariableIsSet("TAMVO_SCREENS_DIR")) {
         view.resize(760, 900);
@@ -164,6 +170,78 @@ void TstStatement::pageViewSavesPdf()
     view.button(QStringLiteral("PDF 저장"))->click();
     QVERIFY(pdftest::texts(pdftest::words(file + QStringLiteral(".pdf"))).contains(QStringLiteral("김민호")));
     TFrmSales::setActionHandler(TFrmSales::Action::Print, {});
+}
+
+// A memo far longer than 60 mm of the page: every word of it printed,
+// none past the margins, the transactions after it.
+void TstStatement::longMemoIsWrappedWhole()
+{
+    QStringList memo;
+    for (int i = 1; i <= 260; ++i)
+        memo << QStringLiteral("메모%1").arg(i, 3, 10, QLatin1Char('0'));
+    m_env->db().exec(QStringLiteral("UPDATE \"Gomast\" SET \"Memo\" = ? WHERE \"Gono\" = '00002'"),
+                     {memo.join(QLatin1Char(' ')) + QStringLiteral("\n마지막줄")});
+    m_env->db().insert(QStringLiteral("Pay"), {{QStringLiteral("Gjong"), QStringLiteral("입금")}, {QStringLiteral("Gono"), QStringLiteral("00002")},
+                                               {QStringLiteral("GDate"), QStringLiteral("2004-02-03")}, {QStringLiteral("CashPay"), 1000.0},
+                                               {QStringLiteral("Bigo"), QStringLiteral("메모뒤거래")}});
+    int pages = 0;
+    const QList<pdftest::Word> ws = render(QStringLiteral("00002"), &pages);
+    QSet<QString> seen;
+    const double right = 215.9 - 10 + 0.5;
+    for (const pdftest::Word &w : ws) {
+        if (w.text.size() == 5 && w.text.startsWith(QStringLiteral("메모")) && w.text.back().isDigit())
+            seen.insert(w.text);
+        QVERIFY2(pdftest::mm(w.xMax) <= right, qPrintable(w.text));
+    }
+    QCOMPARE(seen.size(), 260);
+    const QStringList t = pdftest::texts(ws);
+    QVERIFY(t.contains(QStringLiteral("마지막줄")));
+    QVERIFY(t.indexOf(QStringLiteral("메모뒤거래")) > t.indexOf(QStringLiteral("마지막줄")));
+}
+
+void TstStatement::previewFitsTheScreenAndSetupIsKept()
+{
+    // Sized to the screen: nearly its height, a whole sheet wide.
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    const QSize small = TFrmPreview::fittedSize(QSize(1366, 728), letter);
+    QVERIFY2(small.height() <= 728 && small.height() >= 650, qPrintable(QString::number(small.height())));
+    QVERIFY(small.width() < 1366);
+    const QSize tall = TFrmPreview::fittedSize(QSize(1920, 1160), letter);
+    QVERIFY(tall.height() > small.height() && tall.width() > small.width());
+
+    m_env->dm()->setCurrentGono(QStringLiteral("00001"));
+    TFrmPrnCustSales view(Statement::of(m_env->dm()->currentCustomer(), *m_env->dm()->DbPay, kNow));
+    QVERIFY(view.windowState() & Qt::WindowMaximized);
+    ScreenShot(&view, QStringLiteral("statement-preview.png"));
+    // "설정": landscape, 20 mm left margin, larger type, another title.
+    m_env->prompt()->onDialog([](QDialog *d) {
+        auto *setup = qobject_cast<TFrmStatementSetup *>(d);
+        if (!setup)
+            return int(QDialog::Rejected);
+        ScreenShot(setup, QStringLiteral("statement-setup.png"));
+        setup->orientation()->setCurrentIndex(1);
+        setup->margin(2)->setValue(20);
+        setup->textSize()->setValue(4);
+        setup->title()->setText(QStringLiteral("거래 명세"));
+        setup->accept();
+        return int(QDialog::Accepted);
+    });
+    view.button(QStringLiteral("설정"))->click();
+    QCOMPARE(view.statement().setup.landscape, true);
+    QCOMPARE(view.statement().pageLayout().orientation(), QPageLayout::Landscape);
+    const QString file = m_out.filePath(QStringLiteral("setup.pdf"));
+    QVERIFY(view.statement().writePdf(file).ok());
+    const QList<pdftest::Word> ws = pdftest::words(file);
+    const auto title = pdftest::lineOf(ws, QStringLiteral("거래"));
+    QVERIFY(!title.isEmpty());
+    QVERIFY2(qAbs(pdftest::mm(title.first().xMin) - 20) < 1.5, qPrintable(QString::number(pdftest::mm(title.first().xMin))));
+    // Kept for the next run.
+    const Statement next = Statement::of(m_env->dm()->currentCustomer(), *m_env->dm()->DbPay, kNow);
+    QCOMPARE(next.setup.landscape, true);
+    QCOMPARE(next.setup.marginLeft, 20.0);
+    QCOMPARE(next.setup.title, QStringLiteral("거래 명세 "));
+    ScreenShot(&view, QStringLiteral("statement-preview-landscape.png"));
+    Statement::Setup().save(); // the next test starts from the defaults
 }
 
 QTEST_MAIN(TstStatement)

@@ -353,7 +353,7 @@ void TstStockScreens::printAndSaveWhatIsShown()
     const QString typed = dir.filePath(QStringLiteral("입고목록.CSV"));
     env.prompt()->onDialog([&](QDialog *d) {
         auto *f = qobject_cast<QFileDialog *>(d);
-        f->selectNameFilter(QStringLiteral("Comma separated values (*.csv)"));
+        f->selectNameFilter(QStringLiteral("CSV 파일 (*.csv)"));
         f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
         return int(QDialog::Accepted);
     });

@@ -4,6 +4,7 @@
 #include "data/QueryModel.h"
 #include "data/StockQueries.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ScreenShot.h"
 #include "support/TestEnv.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
@@ -13,7 +14,10 @@
 
 #include "common/IniFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -108,8 +112,11 @@ private slots:
     void cancelLeavesNoFile();
     void extensionKept_data();
     void extensionKept();
+    void typedExtensionDecidesFormat_data();
+    void typedExtensionDecidesFormat();
     void printedPagesInPdf();
     void previewPagesAndNoPrinter();
+    void printSetupCoversThePageAndIsKept();
     void columnLayoutKept();
 };
 
@@ -268,6 +275,42 @@ void TstGridOutput::extensionKept()
     QCOMPARE(GridExport::withExtension(typed, GridExport::Format(format)), written);
 }
 
+void TstGridOutput::typedExtensionDecidesFormat_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("xlsx typed, text filter") << "텍스트 파일 (*.txt)" << "거래현황.xlsx" << "거래현황.xlsx" << QByteArray("PK");
+    QTest::newRow("csv typed, excel filter") << "엑셀 파일 (*.xlsx)" << "목록.csv" << "목록.csv" << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("txt typed, csv filter") << "CSV 파일 (*.csv)" << "목록.TXT" << "목록.TXT" << QByteArray("일련번호\t");
+    QTest::newRow("bare name, excel filter") << "엑셀 파일 (*.xlsx)" << "목록" << "목록.xlsx" << QByteArray("PK");
+    QTest::newRow("other extension, csv filter") << "CSV 파일 (*.csv)" << "목록.2004" << "목록.2004.csv" << QByteArray("\xEF\xBB\xBF");
+}
+
+void TstGridOutput::typedExtensionDecidesFormat()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, starts);
+    QCOMPARE(GridExport::filters().mid(0, 2), (QStringList{"텍스트 파일 (*.txt)", "CSV 파일 (*.csv)"}));
+    QCOMPARE(GridExport::filters().last(), QStringLiteral("엑셀 파일 (*.xlsx)"));
+    List list(3);
+    QTemporaryDir dir;
+    list.env.prompt()->onDialog([&](QDialog *d) {
+        auto *f = qobject_cast<QFileDialog *>(d);
+        f->selectNameFilter(filter);
+        f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(typed));
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(GridOutput::ExportList(nullptr, &list.grid), dir.filePath(written));
+    QFile f(dir.filePath(written));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.readAll().startsWith(starts), qPrintable(written));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 void TstGridOutput::printedPagesInPdf()
 {
     List list(150);
@@ -345,6 +388,66 @@ void TstGridOutput::previewPagesAndNoPrinter()
     QVERIFY(list.env.prompt()->sawText(QStringLiteral("설치된 프린터가 없어 인쇄할 수 없습니다.\r\rPDF 파일로 저장할까요?")));
     QVERIFY2(QFile::exists(file + QStringLiteral(".pdf")), qPrintable(list.env.prompt()->texts().join(QStringLiteral(" | "))));
     QCOMPARE(list.env.prompt()->unusedAnswers(), 0);
+}
+
+// "설정": paper, orientation and margins in mm, fonts, title, date and time,
+// page numbers, borders and spacing, with its own preview; "확인" applies
+// them to the pages and keeps them for the next list.
+void TstGridOutput::printSetupCoversThePageAndIsKept()
+{
+    List list(60);
+    GridPrint print(*GridTable::fromView(&list.grid), QStringLiteral("상품 입고 반품"), QDate(2004, 3, 7));
+    TFrmPreview preview(print);
+    print.pageCount();
+    const int portraitRows = print.firstRowOf(1); // the rows of the first sheet, portrait
+    QStringList groups;
+    bool followed = false;
+    list.env.prompt()->onDialog([&](QDialog *d) {
+        auto *setup = qobject_cast<TFrmPrintSetup *>(d);
+        if (!setup)
+            return int(QDialog::Rejected);
+        for (QGroupBox *g : d->findChildren<QGroupBox *>())
+            groups << g->title();
+        ScreenShot(d, QStringLiteral("print-setup.png"));
+        const QImage first = setup->previewLabel()->pixmap().toImage();
+        d->findChildren<QComboBox *>().at(1)->setCurrentIndex(1); // 가로
+        followed = setup->previewLabel()->pixmap().toImage() != first; // the preview follows
+        for (QCheckBox *c : d->findChildren<QCheckBox *>()) {
+            if (c->text() == QStringLiteral("출력일 인쇄"))
+                c->setChecked(false);
+            if (c->text() == QStringLiteral("칸 테두리"))
+                c->setChecked(false);
+        }
+        for (QLineEdit *e : d->findChildren<QLineEdit *>())
+            if (e->placeholderText() == QStringLiteral("상품 입고 반품"))
+                e->setText(QStringLiteral("3월 입고 목록"));
+        d->findChild<QSpinBox *>()->setValue(5); // the first page's number
+        setup->accept();
+        return int(QDialog::Accepted);
+    });
+    preview.btnSetupClick();
+    ScreenShot(&preview, QStringLiteral("print-preview-after-setup.png"));
+    QCOMPARE(groups, (QStringList{"용지와 여백", "글꼴과 간격", "제목, 날짜, 쪽", "테두리"}));
+    QVERIFY(followed);
+    QCOMPARE(print.orientation(), QPageLayout::Landscape);
+    QVERIFY(!print.setup().autoOrientation);
+    QVERIFY2(print.firstRowOf(1) < portraitRows, qPrintable(QStringLiteral("%1 < %2").arg(print.firstRowOf(1)).arg(portraitRows)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    QVERIFY(print.writePdf(file).ok);
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("3월 입고 목록")), qPrintable(text.left(300)));
+    QVERIFY(!text.contains(QStringLiteral("출력일")));
+    QVERIFY(text.contains(QStringLiteral("Page. 5")));
+    // The next list starts from the same page settings, under its own
+    // title and from page 1.
+    GridPrint next(*GridTable::fromView(&list.grid), QStringLiteral("다른 목록"), QDate(2004, 3, 7));
+    QCOMPARE(next.setup().titleText, QString());
+    QCOMPARE(next.setup().showDate, false);
+    QCOMPARE(next.setup().borders, false);
+    QCOMPARE(next.setup().firstPage, 1);
+    QCOMPARE(next.orientation(), QPageLayout::Landscape);
+    GridPrint::Setup().save();
 }
 
 void TstGridOutput::columnLayoutKept()
