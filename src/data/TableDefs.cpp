@@ -177,6 +177,15 @@ QList<TableDef> build()
                 text("Jibun", 120, "지번"), text("BldName", 200, "건물명"), text("Bulk", 100, "다량배달처"),
                 text("OldZip", 7, "구우편번호"), text("Juso", 255, "도로명주소"), text("Refer", 255, "참고항목")},
                {idx("iRoad", {asc("Road"), asc("BldMain")}), idx("iDong", {asc("Dong")}), idx("iSido", {asc("Sido")})});
+    // Every recipient of every text batch with its request key, written
+    // before the first try, and the result the provider gave: a resend never
+    // charges twice and results outlive the screen and a restart.
+    t << table("MsgResult", "MsgResult.DB",
+               {autoinc("Num"), text("RequestKey", 40, "요청키"), text("Provider", 10, "제공업체"),
+                integer("Kind", "종류"), integer("BatchNo", "회차"), text("SentAt", 19, "요청시각"),
+                text("ProviderId", 60, "접수번호"), text("gName", 20, "성명"), text("Number", 20, "번호"),
+                text("State", 10, "상태"), text("Note", 80, "내용"), real("Fee", "요금")},
+               {idx("iRequestKey", {asc("RequestKey")}), idx("iState", {asc("State")})});
     return t;
 }
 

@@ -84,6 +84,7 @@ private slots:
         TestEnv env;
         fillList(env);
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         f.btnRead->click();
         QCOMPARE(f.sgList->rowCount(), 25);
@@ -136,6 +137,7 @@ private slots:
         peer.holdForSessions = 5; // the sessions a server is first given
         peer.holdMs = 120000;
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         fillForm(f, peer);
         f.btnRead->click();
@@ -187,6 +189,7 @@ private slots:
         trustPeer(env, peer);
         peer.freeDataCommands = 3;
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         fillForm(f, peer);
         f.btnRead->click();
@@ -259,6 +262,7 @@ private slots:
         peer.freeDataCommands = 0;
         {
             TFrmEmail f;
+            f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
             f.show();
             fillForm(f, peer);
             f.btnRead->click();
@@ -280,6 +284,7 @@ private slots:
         TestEnv env;
         {
             TFrmEmail f;
+            f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
             f.show();
             f.edSmtp->setText(QStringLiteral("smtp.mail.co.kr"));
             f.cbSecurity->setCurrentIndex(1);
