@@ -399,11 +399,9 @@ void TFrmEmail::updateAdvertising()
         return;
     }
     const AdvertisingRule::Shop shop = shopDetails();
-    lbAdPreview->setText(QStringLiteral("제목: %1
-본문 끝: %2")
+    lbAdPreview->setText(QStringLiteral("제목: %1\n본문 끝: %2")
                              .arg(AdvertisingRule::subjectForEmail(edSubject->text(), AdvertisingRule::Purpose::Advertising),
-                                  AdvertisingRule::emailFooter(shop, false).trimmed().replace(QLatin1Char('
-'), QLatin1String(" / "))));
+                                  AdvertisingRule::emailFooter(shop, false).trimmed().replace(QLatin1Char('\n'), QLatin1String(" / "))));
     int refused = 0, noConsent = 0;
     if (sgList->rowCount() > 0) {
         consentingAddresses(&refused, &noConsent);
