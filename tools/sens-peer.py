@@ -90,7 +90,16 @@ def make_cert(folder):
 
 
 def euckr_len(text):
-    return len(text.encode("euc-kr"))
+    """Bytes in EUC-KR (KS X 1001). Python's codec writes a syllable outside
+    KS X 1001 (똠, 햏 ...) as an 8-byte make-up sequence; the service has no
+    such syllables, so they are refused as outside EUC-KR."""
+    n = 0
+    for ch in text:
+        b = ch.encode("euc-kr")
+        if len(b) > 2:
+            raise UnicodeEncodeError("euc-kr", ch, 0, 1, "outside KS X 1001")
+        n += len(b)
+    return n
 
 
 def signature(secret, method, url, timestamp, access_key):

@@ -168,6 +168,8 @@ class Handler(BaseHTTPRequestHandler):
             if name == "results" and fault("results_unauthorized"):
                 userid = None
             if userid is None:
+                if name == "submit":
+                    STATE["submitted"].append(dict(req, refused=True, duplicate=False, unauthorized=True))
                 return self.reply(401, {"error": "not bound"})
             user = sc["users"][userid]
             if name == "user_info":

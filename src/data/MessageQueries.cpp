@@ -1,5 +1,6 @@
 #include "MessageQueries.h"
 #include "Database.h"
+#include "common/Cp949.h"
 
 #include <QSqlQuery>
 
@@ -31,7 +32,8 @@ void MessageQueries::addRows(const QList<Row> &rows)
                                                   {QStringLiteral("BatchNo"), r.batchNo},
                                                   {QStringLiteral("SentAt"), r.sentAt},
                                                   {QStringLiteral("ProviderId"), r.providerId},
-                                                  {QStringLiteral("gName"), r.name},
+                                                  // the name only labels the row: a long one is cut, never refused
+                                                  {QStringLiteral("gName"), Cp949Cut(r.name, 40)},
                                                   {QStringLiteral("Number"), r.number},
                                                   {QStringLiteral("State"), r.state},
                                                   {QStringLiteral("Note"), r.note},
@@ -42,7 +44,7 @@ void MessageQueries::addRows(const QList<Row> &rows)
 void MessageQueries::setBatchState(const QString &requestKey, const QString &state, const QString &providerId,
                                    const QString &note)
 {
-    QVariantMap v{{QStringLiteral("State"), state}, {QStringLiteral("Note"), note.left(40)}};
+    QVariantMap v{{QStringLiteral("State"), state}, {QStringLiteral("Note"), Cp949Cut(note, 80)}};
     if (!providerId.isEmpty())
         v.insert(QStringLiteral("ProviderId"), providerId);
     // Recipients already final keep their result.
@@ -54,8 +56,18 @@ void MessageQueries::setRecipientState(const QString &requestKey, const QString 
                                        const QString &note, double fee)
 {
     m_db.update(QStringLiteral("MsgResult"),
-                {{QStringLiteral("State"), state}, {QStringLiteral("Note"), note.left(40)}, {QStringLiteral("Fee"), fee}},
+                {{QStringLiteral("State"), state}, {QStringLiteral("Note"), Cp949Cut(note, 80)}, {QStringLiteral("Fee"), fee}},
                 QStringLiteral("\"RequestKey\" = ? AND \"Number\" = ?"), {requestKey, number});
+}
+
+void MessageQueries::setRecipientStates(const QList<Update> &updates)
+{
+    if (updates.isEmpty())
+        return;
+    Transaction t(m_db);
+    for (const Update &u : updates)
+        setRecipientState(u.requestKey, u.number, u.state, u.note, u.fee);
+    t.commit();
 }
 
 QList<MessageQueries::Row> MessageQueries::read(const QString &where, const QVariantList &params)

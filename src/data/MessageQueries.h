@@ -54,6 +54,17 @@ public:
                        const QString &note = QString());
     void setRecipientState(const QString &requestKey, const QString &number, const QString &state,
                            const QString &note, double fee);
+    // Several recipients at once, in one transaction: an answer for a batch
+    // of 100 is one write to disk, not 100.
+    struct Update
+    {
+        QString requestKey;
+        QString number;
+        QString state;
+        QString note;
+        double fee = 0;
+    };
+    void setRecipientStates(const QList<Update> &updates);
     // Recipients of batches of this provider with a recipient not yet final.
     QList<Row> openRows(const QString &provider);
     QList<Row> rowsOf(const QString &requestKey);

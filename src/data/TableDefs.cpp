@@ -183,7 +183,7 @@ QList<TableDef> build()
     t << table("MsgResult", "MsgResult.DB",
                {autoinc("Num"), text("RequestKey", 40, "요청키"), text("Provider", 10, "제공업체"),
                 integer("Kind", "종류"), integer("BatchNo", "회차"), text("SentAt", 19, "요청시각"),
-                text("ProviderId", 60, "접수번호"), text("gName", 20, "성명"), text("Number", 20, "번호"),
+                text("ProviderId", 60, "접수번호"), text("gName", 40, "성명"), text("Number", 20, "번호"),
                 text("State", 10, "상태"), text("Note", 80, "내용"), real("Fee", "요금")},
                {idx("iRequestKey", {asc("RequestKey")}), idx("iState", {asc("State")})});
     return t;

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -329,6 +330,9 @@ void TFrmEmail::btnReadClick()
             pbRead->setMaximum(total);
             pbRead->setValue(done);
         });
+    {
+    // Filled whole before anything reacts to a changed check.
+    const QSignalBlocker quiet(sgList);
     sgList->setRowCount(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         sgList->setItem(i, ColNo, new QTableWidgetItem(QString::number(i + 1)));
@@ -341,6 +345,8 @@ void TFrmEmail::btnReadClick()
         sgList->setItem(i, ColName, name);
         sgList->setItem(i, ColMail, new QTableWidgetItem(list[i].address));
     }
+    }
+    sgList->viewport()->update();
     setTotal(int(list.size()));
     updateAdvertising();
 }
@@ -376,7 +382,8 @@ QStringList TFrmEmail::consentingAddresses(int *refused, int *noConsent) const
     QStringList out;
     *refused = *noConsent = 0;
     for (int i = 0; i < sgList->rowCount(); ++i) {
-        if (sgList->item(i, ColCheck)->checkState() != Qt::Checked)
+        const QTableWidgetItem *check = sgList->item(i, ColCheck);
+        if (!check || check->checkState() != Qt::Checked || !sgList->item(i, ColName) || !sgList->item(i, ColMail))
             continue;
         const auto it = consents.constFind(sgList->item(i, ColName)->data(Qt::UserRole).toString());
         const auto c = it == consents.constEnd() ? AdvertisingRule::Consent::NoConsent

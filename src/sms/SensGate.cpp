@@ -112,7 +112,7 @@ QByteArray SensGate::requestBody(const GatewayBatch &b)
 void SensGate::submit(const GatewayBatch &b, std::function<void(const SubmitAnswer &)> done)
 {
     const QString path = QStringLiteral("/sms/v2/services/%1/messages").arg(m_settings.serviceId);
-    send(signedRequest("POST", path), "POST", requestBody(b), [done](const Http &h) {
+    sendOnce(signedRequest("POST", path), "POST", requestBody(b), [done](const Http &h) {
         SubmitAnswer a;
         if (!h.sent) {
             a.outcome = SubmitAnswer::NotSent;

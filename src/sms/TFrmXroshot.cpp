@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
@@ -387,8 +388,13 @@ void TFrmXroshot::build()
     connect(edVoiceSubject, &QLineEdit::returnPressed, edVoiceCallback, qOverload<>(&QWidget::setFocus));
     connect(btnReadList, &QPushButton::clicked, this, &TFrmXroshot::btnReadListClick);
     auto checkAll = [this](bool on) {
-        for (int r = 0; r < grdList->rowCount(); ++r)
-            grdList->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        {
+            const QSignalBlocker quiet(grdList); // one count for the whole list, not one per row
+            for (int r = 0; r < grdList->rowCount(); ++r)
+                grdList->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+        grdList->viewport()->update();
+        updateLeftOut();
     };
     connect(btnSelectAll, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
     connect(btnSelectNone, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
@@ -529,6 +535,7 @@ void TFrmXroshot::btnReadListClick()
         }
     }
     progress->setMaximum(qMax(1, int(m_rows.size())));
+    const QSignalBlocker quiet(grdList); // rows are whole before anything counts them
     grdList->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecipientRow &r = m_rows.at(i);
@@ -544,6 +551,7 @@ void TFrmXroshot::btnReadListClick()
         grdList->setItem(i, 4, new QTableWidgetItem(r.tel));
         progress->setValue(i + 1);
     }
+    grdList->viewport()->update();
     lblListCount->setText(count(int(m_rows.size())));
     readConsents();
     updateLeftOut();
@@ -612,7 +620,7 @@ QList<RecipientRow> TFrmXroshot::gridRows() const
 {
     QList<RecipientRow> rows = m_rows;
     for (int i = 0; i < rows.size() && i < grdList->rowCount(); ++i)
-        rows[i].checked = grdList->item(i, 1)->checkState() == Qt::Checked;
+        rows[i].checked = grdList->item(i, 1) && grdList->item(i, 1)->checkState() == Qt::Checked;
     return rows;
 }
 

@@ -119,10 +119,18 @@ protected:
         QString error;
     };
     void send(QNetworkRequest req, const QByteArray &verb, const QByteArray &body, std::function<void(const Http &)> done);
+    // The same for a request that must reach the provider at most once: one
+    // connection of its own, closed after the answer, never sent again by
+    // the network layer. (QNetworkAccessManager resends a request whose
+    // connection closed before the answer, POST included; a provider
+    // without a request key would send that batch twice.)
+    void sendOnce(const QNetworkRequest &req, const QByteArray &verb, const QByteArray &body,
+                  std::function<void(const Http &)> done);
     QSslConfiguration m_ssl;
 
 private:
     QNetworkAccessManager m_nam;
+    QObject m_once; // parent of the sockets of sendOnce
     int m_timeoutMs = 15000;
     quint64 m_generation = 0;
 };

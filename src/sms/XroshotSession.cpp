@@ -308,18 +308,18 @@ void XroshotSession::finishRequests()
 {
     m_sending = false;
     m_current = -1;
-    // Batches never requested (stopped) are not sent: recorded as such.
+    // Batches never requested (stopped) are not sent: recorded as such, in one write.
+    QList<MessageQueries::Update> unsent;
     for (int i = m_next; i < m_batches.size(); ++i) {
         Batch &b = m_batches[i];
         if (b.state != BatchState::Waiting)
             continue;
         b.state = BatchState::Done;
-        store([&] {
-            for (const GatewayRecipient &r : b.g.recipients)
-                MessageQueries(*m_db).setRecipientState(b.g.requestKey, r.number, MessageQueries::kFailed,
-                                                        QStringLiteral("보내지 않음(중지)"), 0);
-        });
+        for (const GatewayRecipient &r : b.g.recipients)
+            unsent << MessageQueries::Update{b.g.requestKey, r.number, MessageQueries::kFailed,
+                                             QStringLiteral("보내지 않음(중지)"), 0};
     }
+    store([&] { MessageQueries(*m_db).setRecipientStates(unsent); });
     m_next = int(m_batches.size());
     QStringList parts;
     if (m_givenUp > 0)
@@ -433,7 +433,8 @@ int XroshotSession::resumeStored()
 
 void XroshotSession::poll()
 {
-    if (m_stopped || (m_gate.needsSignIn() && !m_connected))
+    // While signing in again, no look-up goes out on the refused session.
+    if (m_stopped || m_reauthRunning || (m_gate.needsSignIn() && !m_connected))
         return;
     bool open = false;
     const QDateTime now = Clock::now();
@@ -498,15 +499,19 @@ void XroshotSession::onResults(int index, const ResultsAnswer &r)
         emit logLine(tag + QStringLiteral("%1 - 접수된 것을 확인했습니다.").arg(kCheckText));
         store([&] { MessageQueries(*m_db).setBatchState(b.g.requestKey, MessageQueries::kAccepted, b.g.providerId); });
     }
+    QList<Settle> now;
+    QVector<bool> taken = b.counted;
     for (const RecipientResult &rr : r.recipients) {
         if (rr.state == RecipientResult::Pending)
             continue;
         for (int i = 0; i < b.g.recipients.size(); ++i)
-            if (!b.counted.at(i) && b.g.recipients.at(i).number == rr.number) {
-                settleRecipient(b, i, rr.state == RecipientResult::Delivered, rr.text, rr.fee);
+            if (!taken.at(i) && b.g.recipients.at(i).number == rr.number) {
+                taken[i] = true;
+                now << Settle{i, rr.state == RecipientResult::Delivered, rr.text, rr.fee};
                 break;
             }
     }
+    settle(b, now);
     if (!b.counted.contains(false)) {
         b.state = BatchState::Done;
         int ok = 0;
@@ -522,30 +527,41 @@ void XroshotSession::onResults(int index, const ResultsAnswer &r)
     }
 }
 
-void XroshotSession::settleRecipient(Batch &b, int i, bool delivered, const QString &note, double fee)
+void XroshotSession::settle(Batch &b, const QList<Settle> &items)
 {
-    b.counted[i] = true;
-    const GatewayRecipient &r = b.g.recipients.at(i);
-    store([&] {
-        MessageQueries(*m_db).setRecipientState(b.g.requestKey, r.number,
-                                                delivered ? MessageQueries::kDelivered : MessageQueries::kFailed, note, fee);
-    });
+    if (items.isEmpty())
+        return;
+    QList<MessageQueries::Update> updates;
+    for (const Settle &s : items) {
+        b.counted[s.index] = true;
+        updates << MessageQueries::Update{b.g.requestKey, b.g.recipients.at(s.index).number,
+                                          s.delivered ? MessageQueries::kDelivered : MessageQueries::kFailed, s.note, s.fee};
+    }
+    store([&] { MessageQueries(*m_db).setRecipientStates(updates); });
     if (b.restored)
         return;
-    if (delivered) {
-        ++m_success;
-    } else {
-        ++m_failure;
-        const QString entry = r.name + QLatin1Char(':') + r.number;
-        m_failures << entry;
-        emit failuresAdded({entry});
+    QStringList failed;
+    for (const Settle &s : items) {
+        if (s.delivered) {
+            ++m_success;
+        } else {
+            ++m_failure;
+            const GatewayRecipient &r = b.g.recipients.at(s.index);
+            failed << r.name + QLatin1Char(':') + r.number;
+        }
+    }
+    if (!failed.isEmpty()) {
+        m_failures << failed;
+        emit failuresAdded(failed);
     }
     emit countersChanged(m_success, m_failure);
 }
 
 void XroshotSession::settleRest(Batch &b, bool delivered, const QString &note)
 {
+    QList<Settle> rest;
     for (int i = 0; i < b.g.recipients.size(); ++i)
         if (!b.counted.at(i))
-            settleRecipient(b, i, delivered, note, 0);
+            rest << Settle{i, delivered, note, 0};
+    settle(b, rest);
 }

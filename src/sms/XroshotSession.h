@@ -67,6 +67,7 @@ public:
     int uncertainCount() const; // recipients of batches marked "전송 확인 필요"
     QStringList failures() const { return m_failures; }
     bool resultsPending() const;
+    bool isLookingUp() const { return m_poll.isActive(); } // results are being asked for
 
     static inline const QString kDoneText = QStringLiteral("전송요청을 완료하였습니다....");
     static inline const QString kCheckText = QStringLiteral("전송 확인 필요");
@@ -98,7 +99,15 @@ private:
     void finishRequests();
     void poll();
     void onResults(int index, const ResultsAnswer &r);
-    void settleRecipient(Batch &b, int i, bool delivered, const QString &note, double fee);
+    struct Settle
+    {
+        int index; // in the batch's recipients
+        bool delivered;
+        QString note;
+        double fee;
+    };
+    // Final states of recipients of one batch: stored in one write, counted once each.
+    void settle(Batch &b, const QList<Settle> &items);
     void settleRest(Batch &b, bool delivered, const QString &note);
     void store(const std::function<void()> &write);
     // 401: sign in again once with the kept password, then go on; a second

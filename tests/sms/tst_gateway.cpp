@@ -308,6 +308,8 @@ void TestGateway::troubleChargesOnce()
     const QString msg = sendAndSettle(MsgKind::Text, people(150), 150);
     QCOMPARE(msg, XroshotSession::kDoneText);
     QVERIFY(m_peer->submitted().size() >= submitsAtLeast);
+    if (scenario.contains(QStringLiteral("unauthorized")))
+        QCOMPARE(m_peer->binds().size(), 2); // signed in again once
     // Charged once each, whatever the network did; counted once each.
     const QStringList charged = m_peer->charged();
     QCOMPARE(charged.size(), 150);
@@ -343,7 +345,9 @@ void TestGateway::secondRefusalStops()
     QVERIFY(m_log.contains(QStringLiteral("다시 로그인합니다.")));
     QVERIFY(std::any_of(m_log.cbegin(), m_log.cend(), [](const QString &l) { return l.contains(QStringLiteral("멈췄습니다")); }));
     QCOMPARE(m_peer->charged().size(), charged);
-    QTest::qWait(300);
+    // Nothing more is asked: no look-up runs that could sign in again.
+    QVERIFY(!m_session->isLookingUp());
+    QVERIFY(!m_session->isSending());
     QCOMPARE(m_peer->binds().size(), 2);
 }
 
