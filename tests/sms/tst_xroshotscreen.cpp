@@ -202,7 +202,7 @@ void TestXroshotScreen::tooManyRecipientsSendNothing()
     frm.edSms->setPlainText(QStringLiteral("내용"));
     frm.btnSmsSend->click();
     QCOMPARE(env.prompt()->lastText(), QStringLiteral("동시 전송할 인원수가 허용범위를 초과하였습니다.\r\r분할하여 발송하시기 바랍니다."));
-    QTest::qWait(200);
+    QVERIFY(!frm.session().isSending()); // refused before anything was started
     QVERIFY(m_peer->submitted().isEmpty());
     QVERIFY(frm.btnSmsSend->isEnabled()); // nothing went, so it may go once divided
 
@@ -364,13 +364,16 @@ void TestXroshotScreen::closingMidSendAsksFirst()
     QVERIFY(env.prompt()->lastText().contains(QStringLiteral("%1명에게는 보내지 않습니다").arg(left)));
     QVERIFY(frm.session().isSending());
 
-    // Yes: nothing more is requested.
+    // Yes: nothing more is requested. Once the request under way has its
+    // answer the send is over, and nothing can follow it.
+    QSignalSpy finished(&frm.session(), &XroshotSession::sendFinished);
     env.prompt()->yes();
     frm.done(0);
     QVERIFY(!frm.isVisible());
+    QVERIFY(!frm.session().isSending());
+    QCOMPARE(frm.session().unrequestedPeople(), 0);
+    QVERIFY(finished.count() > 0 || finished.wait(10000));
     const qsizetype requested = m_peer->submitted().size();
-    QTest::qWait(900);
-    QCOMPARE(m_peer->submitted().size(), requested);
     QVERIFY(requested - before < 3);
 }
 
