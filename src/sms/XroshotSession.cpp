@@ -28,6 +28,11 @@ QList<GatewayRecipient> recipientsOf(const SendList &b)
 const QString kAuthStop = QStringLiteral(
     "문자 서비스가 인증을 거부했습니다.\r다시 로그인했지만 또 거부되어 발송과 결과 조회를 멈췄습니다.\r\r"
     "아이디와 비밀번호(인증키)를 확인한 뒤 다시 접속하세요.");
+// A provider signed by keys has no sign-in to repeat: its refusal stops at once.
+const QString kKeysStop = QStringLiteral(
+    "문자 서비스가 인증키를 거부해 발송과 결과 조회를 멈췄습니다.\r\r"
+    "기초설정의 '문자 발송 설정'에서 서비스 ID와 인증키를 확인하세요.\r"
+    "컴퓨터 시계가 5분 넘게 틀려도 거부되니 시계도 확인하세요.");
 } // namespace
 
 XroshotSession::XroshotSession(TextGateway &gate, Database *db, QObject *parent)
@@ -349,7 +354,8 @@ void XroshotSession::reauthenticate(quint64 sentUnder, const std::function<void(
             return;
         self->m_stopped = true;
         self->m_poll.stop();
-        emit self->logLine(QString(kAuthStop).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        const QString text = self->m_gate.needsSignIn() ? kAuthStop : kKeysStop;
+        emit self->logLine(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
         if (self->m_sending || self->m_current >= 0) {
             if (self->m_current >= 0) {
                 Batch &b = self->m_batches[self->m_current];
@@ -359,7 +365,7 @@ void XroshotSession::reauthenticate(quint64 sentUnder, const std::function<void(
             self->m_sending = false;
             self->finishRequests();
         }
-        emit self->stopped(kAuthStop);
+        emit self->stopped(text);
     };
     if (m_reauthUsed || m_password.isEmpty() || !m_gate.needsSignIn()) {
         fail();

@@ -177,7 +177,8 @@ void TestSens::peerRefuses()
     session.startSend(MsgKind::Text, form(QStringLiteral("안녕하세요")), QStringLiteral("20261217120000"),
                       BuildSendBatches(people(2), MsgKind::Text, true).batches, 0);
     QVERIFY(stopped.wait(10000));
-    QVERIFY(stopped.first().at(0).toString().contains(QStringLiteral("인증")));
+    const QString why = stopped.first().at(0).toString();
+    QVERIFY2(why.contains(QStringLiteral("인증키를 거부")) && why.contains(QStringLiteral("시계")), qPrintable(why));
     QCOMPARE(session.failureCount(), 2);
     Clock::clearFixed();
     QCOMPARE(m_peer->state().value("charged").toArray().size(), 0);

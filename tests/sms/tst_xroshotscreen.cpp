@@ -53,6 +53,14 @@ void saveScreen(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(QDir(dir).filePath(name)));
+    // For a screenshot of the whole display taken from outside: the window
+    // stays as it is until the taker leaves "<name>.taken" beside it.
+    if (qEnvironmentVariableIsSet("TAMVO_SCREENS_HOLD")) {
+        QFile ready(QDir(dir).filePath(name + QStringLiteral(".ready")));
+        QVERIFY(ready.open(QIODevice::WriteOnly));
+        ready.close();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(dir).filePath(name + QStringLiteral(".taken"))), 120000);
+    }
 }
 } // namespace
 
