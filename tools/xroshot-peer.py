@@ -34,6 +34,19 @@ DEFAULT_SCENARIO = {
     "fee": 20,
     # the gateway's clock runs this far from the computer's (milliseconds)
     "clock_offset_ms": 0,
+    # faults, "kind:batch" -> how many times: "late" (taken, answered after
+    # late_ms), "drop" (taken, connection closed without an answer),
+    # "error500" (taken, answered 500), "unauthorized" (401, not taken)
+    "late": {}, "drop": {}, "error500": {}, "unauthorized": {},
+    "late_ms": 1500,
+    # results: how many look-ups answer late / are dropped / get 401, and
+    # how long after the submit each recipient's result becomes final
+    "results_late": 0, "results_drop": 0, "results_unauthorized": 0,
+    "result_delay_ms": 0,
+    # numbers whose delivery fails
+    "fail_numbers": [],
+    # how long results are kept (days)
+    "retention_days": 7,
 }
 
 LOCK = threading.Lock()
@@ -49,6 +62,21 @@ def reset(scenario):
         STATE["submitted"] = []
         STATE["pending"] = []
         STATE["binds"] = []
+        STATE["batches"] = {}   # request key -> accepted batch
+        STATE["charged"] = []   # one number per recipient charged
+        STATE["faults"] = {}
+
+
+def fault(name, key=None):
+    """True while the scenario still asks for this fault (counts down)."""
+    sc = STATE["scenario"]
+    want = int(sc[name].get(key, 0)) if key is not None else int(sc.get(name, 0))
+    tag = "%s/%s" % (name, key)
+    done = STATE["faults"].get(tag, 0)
+    if done < want:
+        STATE["faults"][tag] = done + 1
+        return True
+    return False
 
 
 def make_cert(folder):
@@ -97,7 +125,8 @@ class Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/_submitted":
             with LOCK:
-                return self.reply(200, {"submitted": STATE["submitted"], "binds": STATE["binds"]})
+                return self.reply(200, {"submitted": STATE["submitted"], "binds": STATE["binds"],
+                                        "charged": STATE["charged"]})
         if url.path.startswith("/monocom/htm/"):
             fields = urllib.parse.parse_qs(url.query)
             rows = "".join("<li>%s = %s</li>" % (html.escape(k), html.escape(", ".join(v))) for k, v in fields.items())
@@ -118,10 +147,6 @@ class Handler(BaseHTTPRequestHandler):
             scenario.update(req)
             reset(scenario)
             return self.reply(200, {})
-        if path == "/_push":
-            with LOCK:
-                STATE["pending"].append(req)
-            return self.reply(200, {})
         name = path[len("/api/"):] if path.startswith("/api/") else ""
         with LOCK:
             sc = STATE["scenario"]
@@ -136,7 +161,15 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["sessions"][token] = req["userid"]
                 return self.reply(200, {"code": 0, "session": token, "now": int(time.time() * 1000) + int(sc["clock_offset_ms"])})
             userid = self.session_user()
+            key = "%d:%d" % (req.get("kind", 0), req.get("batch", 0)) if name == "submit" else None
+            if name == "submit" and fault("unauthorized", key):
+                STATE["sessions"] = {}
+                userid = None
+            if name == "results" and fault("results_unauthorized"):
+                userid = None
             if userid is None:
+                if name == "submit":
+                    STATE["submitted"].append(dict(req, refused=True, duplicate=False, unauthorized=True))
                 return self.reply(401, {"error": "not bound"})
             user = sc["users"][userid]
             if name == "user_info":
@@ -147,27 +180,66 @@ class Handler(BaseHTTPRequestHandler):
                 values[0], values[1], values[3] = user["state"], user["pay"], user["balance"]
                 return self.reply(200, {"code": 0, "values": values})
             if name == "submit":
-                key = "%d:%d" % (req.get("kind", 0), req.get("batch", 0))
-                STATE["submitted"].append(dict(req, refused=False))
+                rkey = req.get("request_key") or ""
+                STATE["submitted"].append(dict(req, refused=False, duplicate=rkey in STATE["batches"]))
+                if rkey in STATE["batches"]:
+                    # Already taken under this key: the same answer, no second charge.
+                    return self.reply(200, {"call": 1})
                 done = STATE["refused"].get(key, 0)
                 if done < int(sc["refuse"].get(key, 0)):
                     STATE["refused"][key] = done + 1
                     STATE["submitted"][-1]["refused"] = True
                     return self.reply(200, {"call": 3})
+                entries = [e for e in req.get("recipients", "").split(";") if e]
                 count = int(req.get("count", 0))
-                if count != len([e for e in req.get("recipients", "").split(";") if e]):
+                if count != len(entries) or not rkey:
                     return self.reply(200, {"call": 8})
                 code = int(sc["results"].get(key, 0))
-                STATE["pending"].append({"kind": req.get("kind"), "batch": req.get("batch"), "code": code,
-                                         "fee": count * int(sc["fee"]) if code == 0 else 0})
-                return self.reply(200, {"call": 1})
-            if name == "results":
-                out, STATE["pending"] = STATE["pending"], []
-                return self.reply(200, {"results": out})
-            if name == "unbind":
+                numbers = [e.rsplit(":", 1)[-1] for e in entries]
+                STATE["batches"][rkey] = {"code": code, "numbers": numbers,
+                                          "final_at": time.time() * 1000 + int(sc["result_delay_ms"])}
+                if code == 0:
+                    STATE["charged"].extend(numbers)
+                late, drop, err = fault("late", key), fault("drop", key), fault("error500", key)
+            elif name == "results":
+                out = {}
+                now = time.time() * 1000
+                for rkey in req.get("request_keys", []):
+                    b = STATE["batches"].get(rkey)
+                    if b is None:
+                        out[rkey] = {"known": False}
+                        continue
+                    rows = []
+                    for n in b["numbers"]:
+                        if now < b["final_at"]:
+                            rows.append({"number": n, "state": "pending"})
+                        else:
+                            bad = b["code"] != 0 or n in sc["fail_numbers"]
+                            rows.append({"number": n, "state": "failed" if bad else "delivered",
+                                         "code": b["code"] if b["code"] else (6 if bad else 0),
+                                         "fee": 0 if bad else int(sc["fee"])})
+                    out[rkey] = {"known": True, "recipients": rows}
+                late, drop, err = fault("results_late"), fault("results_drop"), False
+                answer = {"results": out, "retention_days": int(sc["retention_days"])}
+            elif name == "unbind":
                 STATE["sessions"] = {t: u for t, u in STATE["sessions"].items() if u != userid}
                 return self.reply(200, {})
-        self.reply(404, {"error": "unknown call"})
+            else:
+                return self.reply(404, {"error": "unknown call"})
+            late_ms = int(sc["late_ms"])
+        # Outside the lock: a slow answer holds up no other request.
+        if drop:
+            self.close_connection = True
+            try:
+                self.connection.shutdown(2)
+            except OSError:
+                pass
+            return
+        if err:
+            return self.reply(500, {"error": "internal"})
+        if late:
+            time.sleep(late_ms / 1000.0)
+        return self.reply(200, {"call": 1} if name == "submit" else answer)
 
 
 def main():

@@ -207,6 +207,15 @@ QList<TableDef> build()
                 text("Kind", 30, "구분"), text("RowKey", 30, "번호"),
                 {QStringLiteral("RowText"), FieldType::Memo, 0, QStringLiteral("삭제된 자료"), {}}},
                {idx("iDDate", {asc("DDate")})});
+    // Every recipient of every text batch with its request key, written
+    // before the first try, and the result the provider gave: a resend never
+    // charges twice and results outlive the screen and a restart.
+    t << table("MsgResult", "MsgResult.DB",
+               {autoinc("Num"), text("RequestKey", 40, "요청키"), text("Provider", 10, "제공업체"),
+                integer("Kind", "종류"), integer("BatchNo", "회차"), text("SentAt", 19, "요청시각"),
+                text("ProviderId", 60, "접수번호"), text("gName", 40, "성명"), text("Number", 20, "번호"),
+                text("State", 10, "상태"), text("Note", 80, "내용"), real("Fee", "요금")},
+               {idx("iRequestKey", {asc("RequestKey")}), idx("iState", {asc("State")})});
     addKeys(t);
     return t;
 }

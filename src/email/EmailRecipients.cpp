@@ -10,11 +10,13 @@ QList<EmailRecipient> ReadEmailRecipients(QueryModel &list, const std::function<
     list.fetchAllRows();
     const int total = list.rowCount();
     const bool hasName = list.columnOf(QStringLiteral("gname")) >= 0;
+    const bool hasGono = list.columnOf(QStringLiteral("gono")) >= 0;
     for (int row = 0; row < total; ++row) {
         const QString address = list.value(row, QStringLiteral("email")).toString().trimmed();
         if (IsValidEmail(address)) {
             QString name = hasName ? list.value(row, QStringLiteral("gname")).toString().trimmed() : QString();
-            out.append({name.isEmpty() ? QStringLiteral("없음") : name, address});
+            out.append({name.isEmpty() ? QStringLiteral("없음") : name, address,
+                        hasGono ? list.value(row, QStringLiteral("gono")).toString().trimmed() : QString()});
         }
         if (progress)
             progress(row + 1, total);

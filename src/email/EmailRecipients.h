@@ -9,6 +9,7 @@ struct EmailRecipient
 {
     QString name;    // "없음" when the customer has none
     QString address;
+    QString gono; // customer number, when the list has it (advertising consent)
 };
 
 // The recipients of the list handed over in DmQuery: rows whose "email"

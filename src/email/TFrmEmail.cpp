@@ -1,7 +1,11 @@
 #include "TFrmEmail.h"
 #include "common/TextUtil.h"
 #include "EmailRecipients.h"
+#include "common/AdvertisingRule.h"
 #include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/MessagingSettings.h"
+#include "data/MessageQueries.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
 #include "widgets/Prompt.h"
@@ -19,7 +23,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -112,6 +118,16 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     senderRow->addWidget(new QLabel(QStringLiteral("본문 형식"), message));
     senderRow->addWidget(cbFormat);
     mf->addRow(QStringLiteral("보낸 사람"), senderRow);
+    cbPurpose = new QComboBox(message);
+    cbPurpose->setObjectName(QStringLiteral("cbPurpose"));
+    cbPurpose->addItems({QStringLiteral("광고"), QStringLiteral("정보")});
+    lbAdPreview = new QLabel(message);
+    lbAdPreview->setObjectName(QStringLiteral("lbAdPreview"));
+    lbAdPreview->setWordWrap(true);
+    auto *purposeRow = new QHBoxLayout;
+    purposeRow->addWidget(cbPurpose);
+    purposeRow->addWidget(lbAdPreview, 1);
+    mf->addRow(QStringLiteral("구분"), purposeRow);
     mf->addRow(QStringLiteral("메일 제목"), edSubject);
     auto *attachRow = new QHBoxLayout;
     attachRow->addWidget(mmAttach, 1);
@@ -142,6 +158,8 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     pcLists->addTab(lbSuccess, QStringLiteral("성공명단"));
     pcLists->addTab(lbFail, QStringLiteral("실패 명단"));
     pcLists->addTab(lbUnsent, QStringLiteral("미발송 명단"));
+    lbLeftOut = new QLabel(this);
+    lbLeftOut->setObjectName(QStringLiteral("lbLeftOut"));
     lbTotal = new QLabel(this);
     lbTotal->setObjectName(QStringLiteral("lbTotal"));
     setTotal(0);
@@ -201,6 +219,7 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     right->addWidget(lbTotal);
     right->addWidget(pbSend);
     right->addWidget(lbProgress);
+    right->addWidget(lbLeftOut);
     right->addWidget(lvSessions, 1);
     auto *top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -252,6 +271,12 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     connect(&m_sender, &EmailSender::retryScheduled, this, [this] { showProgress(); });
     connect(&m_sender, &EmailSender::protocolMessage, this, &TFrmEmail::appendLog);
     connect(&m_sender, &EmailSender::finished, this, &TFrmEmail::onFinished);
+    connect(cbPurpose, &QComboBox::currentIndexChanged, this, &TFrmEmail::updateAdvertising);
+    connect(edSubject, &QLineEdit::textChanged, this, &TFrmEmail::updateAdvertising);
+    connect(sgList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
+        if (i->column() == ColCheck)
+            updateAdvertising();
+    });
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &TFrmEmail::onTick);
 }
@@ -305,6 +330,9 @@ void TFrmEmail::btnReadClick()
             pbRead->setMaximum(total);
             pbRead->setValue(done);
         });
+    {
+    // Filled whole before anything reacts to a changed check.
+    const QSignalBlocker quiet(sgList);
     sgList->setRowCount(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         sgList->setItem(i, ColNo, new QTableWidgetItem(QString::number(i + 1)));
@@ -312,10 +340,83 @@ void TFrmEmail::btnReadClick()
         check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         check->setCheckState(Qt::Checked);
         sgList->setItem(i, ColCheck, check);
-        sgList->setItem(i, ColName, new QTableWidgetItem(list[i].name));
+        auto *name = new QTableWidgetItem(list[i].name);
+        name->setData(Qt::UserRole, list[i].gono);
+        sgList->setItem(i, ColName, name);
         sgList->setItem(i, ColMail, new QTableWidgetItem(list[i].address));
     }
+    }
+    sgList->viewport()->update();
     setTotal(int(list.size()));
+    updateAdvertising();
+}
+
+namespace {
+AdvertisingRule::Shop shopDetails()
+{
+    AdvertisingRule::Shop shop;
+    if (Dm) {
+        try {
+            const QSqlRecord u = Dm->user();
+            shop.name = u.value(QStringLiteral("Sangho")).toString().trimmed();
+            shop.contact = u.value(QStringLiteral("Tel")).toString().trimmed();
+        } catch (const DbError &) {
+            // Reported as missing details when sending.
+        }
+    }
+    shop.optOut = MessagingSettings::load(AppPaths::programDir()).optOut;
+    return shop;
+}
+} // namespace
+
+QStringList TFrmEmail::consentingAddresses(int *refused, int *noConsent) const
+{
+    QHash<QString, MessageQueries::Consent> consents;
+    if (Dm) {
+        try {
+            consents = MessageQueries(Dm->db()).consents();
+        } catch (const DbError &) {
+            // No consent can be shown: nobody gets the advertisement.
+        }
+    }
+    QStringList out;
+    *refused = *noConsent = 0;
+    for (int i = 0; i < sgList->rowCount(); ++i) {
+        const QTableWidgetItem *check = sgList->item(i, ColCheck);
+        if (!check || check->checkState() != Qt::Checked || !sgList->item(i, ColName) || !sgList->item(i, ColMail))
+            continue;
+        const auto it = consents.constFind(sgList->item(i, ColName)->data(Qt::UserRole).toString());
+        const auto c = it == consents.constEnd() ? AdvertisingRule::Consent::NoConsent
+                                                 : AdvertisingRule::consentOf(it->dmyn, it->lastPurchase, Clock::today());
+        if (AdvertisingRule::mayReceive(c))
+            out << sgList->item(i, ColMail)->text().trimmed();
+        else if (c == AdvertisingRule::Consent::Refused)
+            ++*refused;
+        else
+            ++*noConsent;
+    }
+    return out;
+}
+
+void TFrmEmail::updateAdvertising()
+{
+    if (cbPurpose->currentIndex() != 0) {
+        lbAdPreview->setText(QStringLiteral("정보 메일은 쓴 그대로 갑니다."));
+        lbLeftOut->clear();
+        return;
+    }
+    const AdvertisingRule::Shop shop = shopDetails();
+    lbAdPreview->setText(QStringLiteral("제목: %1\n본문 끝: %2")
+                             .arg(AdvertisingRule::subjectForEmail(edSubject->text(), AdvertisingRule::Purpose::Advertising),
+                                  AdvertisingRule::emailFooter(shop, false).trimmed().replace(QLatin1Char('\n'), QLatin1String(" / "))));
+    int refused = 0, noConsent = 0;
+    if (sgList->rowCount() > 0) {
+        consentingAddresses(&refused, &noConsent);
+        const QString left = AdvertisingRule::leftOutText(refused, noConsent);
+        lbLeftOut->setText(left.isEmpty() ? QStringLiteral("광고 수신 동의: 모두 확인됨") : left);
+    } else {
+        lbLeftOut->clear();
+    }
 }
 
 void TFrmEmail::btnCheckAllClick()
@@ -351,7 +452,23 @@ void TFrmEmail::btnSendClick()
 {
     if (m_sender.isRunning())
         return;
-    const QStringList queue = checkedAddresses();
+    const bool ad = cbPurpose->currentIndex() == 0;
+    const AdvertisingRule::Shop shop = shopDetails();
+    if (ad) {
+        if (const QString missing = AdvertisingRule::missingShopDetails(shop); !missing.isEmpty()) {
+            Prompt::info(this, missing);
+            return;
+        }
+    }
+    int refused = 0, noConsent = 0;
+    // An advertisement goes only to those who may receive it (정보통신망법 제50조).
+    const QStringList queue = ad ? consentingAddresses(&refused, &noConsent) : checkedAddresses();
+    if (ad) {
+        const QString left = AdvertisingRule::leftOutText(refused, noConsent);
+        lbLeftOut->setText(left);
+        if (!left.isEmpty())
+            appendLog(left + QStringLiteral(" - 광고 수신 동의가 없어 보내지 않습니다."));
+    }
     setTotal(int(queue.size()));
     if (queue.isEmpty()) {
         Prompt::info(this, QStringLiteral("발송할 인원이 없습니다."));
@@ -389,9 +506,10 @@ void TFrmEmail::btnSendClick()
         Prompt::info(this, QStringLiteral("보낸 메일 주소가 올바르지 않습니다."));
         return;
     }
-    content.subject = edSubject->text();
-    content.body = mmBody->toPlainText();
     content.html = cbFormat->currentIndex() == 0;
+    content.subject = AdvertisingRule::subjectForEmail(edSubject->text(), ad ? AdvertisingRule::Purpose::Advertising
+                                                                             : AdvertisingRule::Purpose::Information);
+    content.body = mmBody->toPlainText() + (ad ? AdvertisingRule::emailFooter(shop, content.html) : QString());
     for (const QString &line : mmAttach->toPlainText().split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty())
             content.attachments << line.trimmed();

@@ -38,9 +38,14 @@ public:
     QProgressBar *pbRead, *pbSend;
     QLabel *lbProgress; // counts, retries waiting and the run's total wait
     QPushButton *btnRead, *btnCheckAll, *btnUncheckAll, *btnAttach, *btnSend, *btnStop, *btnClose;
+    QComboBox *cbPurpose; // 광고 (default) / 정보, AdvertisingRule
+    QLabel *lbAdPreview;  // the subject and footer an advertisement gets
+    QLabel *lbLeftOut;    // customers an advertisement leaves out, and why
 
     EmailSender &sender() { return m_sender; }
     QStringList checkedAddresses() const;
+    // The checked addresses an advertisement may go to; the others counted.
+    QStringList consentingAddresses(int *refused, int *noConsent) const;
 
     void btnReadClick();
     void btnCheckAllClick();
@@ -60,6 +65,7 @@ private:
     void appendLog(const QString &line);
     void flushLog();
     void showProgress();
+    void updateAdvertising();
 
     EmailSender m_sender;
     QTimer m_tick;

@@ -33,6 +33,10 @@ GatewaySettings GatewaySettings::fromInstall()
 QString GatewaySettings::problem() const
 {
     const QUrl url(baseAddress);
+    if (baseAddress.isEmpty())
+        return QStringLiteral("문자 발송 서비스가 설정되어 있지 않습니다.\r"
+                              "기초설정의 '문자 발송 설정'에서 제공업체를 고르거나, 설치 설정(Install.ini)의 [Xroshot]에 "
+                              "게이트웨이 주소를 넣으세요.");
     // The password travels to this address: never over plain HTTP.
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return QStringLiteral("설치 설정(Install.ini)의 크로샷 주소(BaseAddress)는 https:// 로 시작해야 합니다.");

@@ -1,224 +1,210 @@
 #include "HttpsMsgGate.h"
+#include "XroshotCodes.h"
 #include "common/Clock.h"
-#include "common/Cp949.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QUrl>
-#include <cstring>
-
-namespace {
-QString text(const char *s)
-{
-    return s ? FromCp949(QByteArray(s)) : QString();
-}
-
-void copyOut(char *out, const QString &value)
-{
-    if (!out)
-        return;
-    const QByteArray b = ToCp949(Cp949Cut(value, 31));
-    std::memcpy(out, b.constData(), size_t(b.size()));
-    out[b.size()] = '\0';
-}
-
-// Call-level codes for what went wrong on the way.
-int callCodeFor(QNetworkReply::NetworkError e, int httpStatus)
-{
-    if (httpStatus == 401 || httpStatus == 403)
-        return 2;
-    switch (e) {
-    case QNetworkReply::NoError: return 1;
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError: return 6;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError: return 5;
-    default: return 7;
-    }
-}
-} // namespace
 
 HttpsMsgGate::HttpsMsgGate(const GatewaySettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings)
+    : TextGateway(parent), m_settings(settings)
 {
-    m_ssl = QSslConfiguration::defaultConfiguration();
     if (!settings.caFile.isEmpty())
         m_ssl.addCaCertificates(QSslCertificate::fromPath(settings.caFile));
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_poll.setInterval(2000);
-    connect(&m_poll, &QTimer::timeout, this, &HttpsMsgGate::poll);
 }
 
-HttpsMsgGate::~HttpsMsgGate() = default;
-
-QNetworkRequest HttpsMsgGate::request(const QString &call) const
+void HttpsMsgGate::post(const QString &call, const QJsonObject &body, std::function<void(const Answer &)> done)
 {
     QNetworkRequest req(QUrl(m_settings.baseAddress + QStringLiteral("/api/") + call));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    req.setSslConfiguration(m_ssl);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!m_session.isEmpty())
         req.setRawHeader("Authorization", "Bearer " + m_session);
-    return req;
+    send(req, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), [done](const Http &h) {
+        Answer a;
+        a.sent = h.sent;
+        if (!h.sent) {
+            a.call = 5;
+        } else if (h.status == 401 || h.status == 403) {
+            a.call = 2;
+        } else if (h.status == 0) {
+            a.call = h.timedOut ? 6 : 5;
+            a.lost = true;
+        } else if (h.status >= 500) {
+            a.call = 7;
+            a.lost = true;
+        } else if (h.status != 200) {
+            a.call = 7;
+        } else {
+            QJsonParseError pe;
+            const QJsonDocument doc = QJsonDocument::fromJson(h.body, &pe);
+            if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
+                a.call = 3;
+                a.lost = true;
+            } else {
+                a.body = doc.object();
+                if (a.body.contains(QStringLiteral("call")))
+                    a.call = a.body.value(QStringLiteral("call")).toInt();
+            }
+        }
+        done(a);
+    });
 }
 
-HttpsMsgGate::Answer HttpsMsgGate::post(const QString &call, const QJsonObject &body)
-{
-    Answer a;
-    // The password and the customers' numbers never travel in the clear.
-    if (QUrl(m_settings.baseAddress).scheme() != QLatin1String("https")) {
-        a.call = 5;
-        return a;
-    }
-    QNetworkReply *reply = m_nam.post(request(call), QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    a.call = callCodeFor(reply->error(), status);
-    if (a.call == 1 && status != 200)
-        a.call = 7;
-    if (a.call == 1) {
-        QJsonParseError pe;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &pe);
-        if (pe.error != QJsonParseError::NoError || !doc.isObject())
-            a.call = 3;
-        else
-            a.body = doc.object();
-        if (a.body.contains(QStringLiteral("call")))
-            a.call = a.body.value(QStringLiteral("call")).toInt();
-    }
-    reply->deleteLater();
-    return a;
-}
-
-int HttpsMsgGate::fn_x_bind(int, const char *userId, const char *password, const char *domain, int,
-                            XResultCallback callback, int, int, int *result)
+void HttpsMsgGate::signIn(const QString &user, const QString &password, std::function<void(const SignInResult &)> done)
 {
     m_session.clear();
-    m_poll.stop();
-    const Answer a = post(QStringLiteral("bind"), {{QStringLiteral("userid"), text(userId)},
-                                                   {QStringLiteral("password"), text(password)},
-                                                   {QStringLiteral("domain"), text(domain)}});
-    if (a.call != 1)
-        return a.call;
-    const int code = a.body.value(QStringLiteral("code")).toInt(6);
-    if (result)
-        *result = code;
-    if (code == 0) {
+    m_userId = user;
+    const QJsonObject bind{{QStringLiteral("userid"), user},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("domain"), m_settings.domain}};
+    post(QStringLiteral("bind"), bind, [this, done](const Answer &a) {
+        SignInResult r;
+        if (a.call != 1) {
+            r.message = QStringLiteral("로그인 : ") + CallResultText(a.call);
+            r.log << r.message;
+            return done(r);
+        }
+        const int code = a.body.value(QStringLiteral("code")).toInt(6);
+        r.log << QStringLiteral("로그인   : ") + ServiceResultText(code);
+        if (code != 0)
+            return done(r);
         m_session = a.body.value(QStringLiteral("session")).toString().toLatin1();
-        m_userId = text(userId);
-        m_callback = callback;
         const double now = a.body.value(QStringLiteral("now")).toDouble(0);
         m_offsetMs = now > 0 ? qint64(now) - Clock::now().toMSecsSinceEpoch() : 0;
-        m_poll.start();
-    }
-    return 1;
+        r.offsetMs = m_offsetMs;
+        r.connected = true;
+        const QJsonObject info{{QStringLiteral("userid"), m_userId},
+                               {QStringLiteral("domain"), m_settings.domain},
+                               {QStringLiteral("service"), m_settings.serviceCode},
+                               {QStringLiteral("client"), m_settings.clientAddress}};
+        post(QStringLiteral("user_info"), info, [this, done, r](const Answer &a) mutable {
+            if (a.call != 1) {
+                r.log << QStringLiteral("로그인 : ") + CallResultText(a.call);
+                return done(r);
+            }
+            const int code = a.body.value(QStringLiteral("code")).toInt(6);
+            if (code != 0) {
+                r.log << QStringLiteral("사용자 정보 : ") + ServiceResultText(code);
+                return done(r);
+            }
+            r.number = a.body.value(QStringLiteral("number")).toString();
+            r.log << QStringLiteral("  크로샷번호   = ") + r.number
+                  << QStringLiteral("  발송용이름   = ") + a.body.value(QStringLiteral("name")).toString()
+                  << QStringLiteral("  핸드폰번호   = ") + a.body.value(QStringLiteral("mobile")).toString();
+            const QJsonObject money{{QStringLiteral("userid"), m_userId},
+                                    {QStringLiteral("domain"), m_settings.domain},
+                                    {QStringLiteral("number"), r.number},
+                                    {QStringLiteral("client"), m_settings.clientAddress}};
+            post(QStringLiteral("money_status"), money, [done, r](const Answer &a) mutable {
+                if (a.call != 1) {
+                    r.log << QStringLiteral("로그인 : ") + CallResultText(a.call);
+                    return done(r);
+                }
+                const int code = a.body.value(QStringLiteral("code")).toInt(6);
+                if (code != 0) {
+                    r.log << QStringLiteral("잔액 조회 : ") + ServiceResultText(code);
+                    return done(r);
+                }
+                const QJsonArray v = a.body.value(QStringLiteral("values")).toArray();
+                const int state = v.at(0).toInt(), pay = v.at(1).toInt(), balance = v.at(3).toInt();
+                r.log << QStringLiteral("  크로샷번호   = ") + r.number << QStringLiteral("  결제방법      = ") + QString::number(pay)
+                      << QStringLiteral("  현재잔액      = ") + QString::number(balance);
+                if (state == 2 && (pay == 23 || pay == 24 || pay == 25))
+                    r.sendAllowed = true;
+                else
+                    r.message = QStringLiteral("전화요금 합산 청구 등록 후 이용하세요");
+                done(r);
+            });
+        });
+    });
 }
 
-int HttpsMsgGate::fn_x_user_info(const char *userId, const char *domain, const char *serviceCode,
-                                 const char *clientAddress, char *out1, char *out2, char *out3, char *out4,
-                                 int *result)
+void HttpsMsgGate::signOut()
 {
-    const Answer a = post(QStringLiteral("user_info"), {{QStringLiteral("userid"), text(userId)},
-                                                        {QStringLiteral("domain"), text(domain)},
-                                                        {QStringLiteral("service"), text(serviceCode)},
-                                                        {QStringLiteral("client"), text(clientAddress)}});
-    if (a.call != 1)
-        return a.call;
-    if (result)
-        *result = a.body.value(QStringLiteral("code")).toInt(6);
-    copyOut(out1, a.body.value(QStringLiteral("number")).toString());
-    copyOut(out2, QString());
-    copyOut(out3, a.body.value(QStringLiteral("name")).toString());
-    copyOut(out4, a.body.value(QStringLiteral("mobile")).toString());
-    return 1;
-}
-
-int HttpsMsgGate::fn_x_money_status(const char *userId, const char *domain, const char *xroshotNumber,
-                                    const char *clientAddress, int *out12, int *result)
-{
-    const Answer a = post(QStringLiteral("money_status"), {{QStringLiteral("userid"), text(userId)},
-                                                           {QStringLiteral("domain"), text(domain)},
-                                                           {QStringLiteral("number"), text(xroshotNumber)},
-                                                           {QStringLiteral("client"), text(clientAddress)}});
-    if (a.call != 1)
-        return a.call;
-    if (result)
-        *result = a.body.value(QStringLiteral("code")).toInt(6);
-    const QJsonArray values = a.body.value(QStringLiteral("values")).toArray();
-    for (int i = 0; out12 && i < 12; ++i)
-        out12[i] = i < values.size() ? values.at(i).toInt() : 0;
-    return 1;
-}
-
-int HttpsMsgGate::fn_x_submit_2(int kind, int, int, const char *userId, const char *domain,
-                                const char *serviceCode, const char *clientAddress, int batch,
-                                const char *subject, const char *sendTime, const char *callbackNumber,
-                                int answerCount, int recipientCount, const char *recipients,
-                                const char *smsText, const char *voiceText, int, const char *)
-{
-    const Answer a = post(QStringLiteral("submit"),
-                          {{QStringLiteral("kind"), kind},
-                           {QStringLiteral("userid"), text(userId)},
-                           {QStringLiteral("domain"), text(domain)},
-                           {QStringLiteral("service"), text(serviceCode)},
-                           {QStringLiteral("client"), text(clientAddress)},
-                           {QStringLiteral("batch"), batch},
-                           {QStringLiteral("subject"), text(subject)},
-                           {QStringLiteral("time"), text(sendTime)},
-                           {QStringLiteral("callback"), text(callbackNumber)},
-                           {QStringLiteral("answers"), answerCount},
-                           {QStringLiteral("count"), recipientCount},
-                           {QStringLiteral("recipients"), text(recipients)},
-                           {QStringLiteral("sms"), text(smsText)},
-                           {QStringLiteral("voice"), text(voiceText)}});
-    return a.call;
-}
-
-void HttpsMsgGate::fn_x_unbind(const char *userId, const char *)
-{
-    m_poll.stop();
     if (m_session.isEmpty())
         return;
-    post(QStringLiteral("unbind"), {{QStringLiteral("userid"), text(userId)}});
+    // Told, not waited for: the session ends on the gateway's side anyway.
+    post(QStringLiteral("unbind"), {{QStringLiteral("userid"), m_userId}}, [](const Answer &) {});
     m_session.clear();
-    m_callback = nullptr;
 }
 
-void HttpsMsgGate::poll()
+void HttpsMsgGate::submit(const GatewayBatch &b, std::function<void(const SubmitAnswer &)> done)
 {
-    if (m_polling || m_session.isEmpty())
-        return;
-    m_polling = true;
-    QNetworkReply *reply = m_nam.post(request(QStringLiteral("results")),
-                                      QJsonDocument(QJsonObject{{QStringLiteral("userid"), m_userId}})
-                                          .toJson(QJsonDocument::Compact));
-    QTimer::singleShot(m_timeoutMs, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        m_polling = false;
-        if (reply->error() != QNetworkReply::NoError || !m_callback)
-            return;
-        const QJsonArray results =
-            QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("results")).toArray();
-        for (const QJsonValue &v : results) {
-            const QJsonObject r = v.toObject();
-            m_callback(r.value(QStringLiteral("kind")).toInt(), 0, 0, r.value(QStringLiteral("code")).toInt(6),
-                       r.value(QStringLiteral("batch")).toInt(), 0, r.value(QStringLiteral("fee")).toInt(), 0);
+    QString recipients;
+    for (const GatewayRecipient &r : b.recipients)
+        recipients += r.name + QLatin1Char(':') + r.number + QLatin1Char(';');
+    const bool text = b.kind == MsgKind::Text;
+    const QJsonObject body{{QStringLiteral("request_key"), b.requestKey},
+                           {QStringLiteral("kind"), int(b.kind)},
+                           {QStringLiteral("userid"), m_userId},
+                           {QStringLiteral("domain"), m_settings.domain},
+                           {QStringLiteral("service"), m_settings.serviceCode},
+                           {QStringLiteral("client"), m_settings.clientAddress},
+                           {QStringLiteral("batch"), b.number},
+                           {QStringLiteral("subject"), b.subject},
+                           {QStringLiteral("time"), b.sendTime},
+                           {QStringLiteral("callback"), b.callbackNumber},
+                           {QStringLiteral("answers"), b.answers},
+                           {QStringLiteral("count"), int(b.recipients.size())},
+                           {QStringLiteral("recipients"), recipients},
+                           {QStringLiteral("advertising"), b.advertising},
+                           {QStringLiteral("sms"), text ? b.content : QString()},
+                           {QStringLiteral("voice"), text ? QString() : b.content}};
+    post(QStringLiteral("submit"), body, [done](const Answer &a) {
+        SubmitAnswer s;
+        s.text = CallResultText(a.call);
+        if (a.call == 1)
+            s.outcome = SubmitAnswer::Accepted;
+        else if (a.call == 2)
+            s.outcome = SubmitAnswer::Unauthorized;
+        else if (!a.sent)
+            s.outcome = SubmitAnswer::NotSent;
+        else if (a.lost)
+            s.outcome = SubmitAnswer::Lost;
+        else
+            s.outcome = SubmitAnswer::Refused;
+        done(s);
+    });
+}
+
+void HttpsMsgGate::fetchResults(const GatewayBatch &b, std::function<void(const ResultsAnswer &)> done)
+{
+    const QJsonObject body{{QStringLiteral("userid"), m_userId},
+                           {QStringLiteral("request_keys"), QJsonArray{b.requestKey}}};
+    const QString key = b.requestKey;
+    post(QStringLiteral("results"), body, [this, done, key](const Answer &a) {
+        ResultsAnswer r;
+        if (a.call == 2) {
+            r.status = ResultsAnswer::Unauthorized;
+            r.text = CallResultText(a.call);
+            return done(r);
         }
+        if (a.call != 1) {
+            r.text = CallResultText(a.call);
+            return done(r);
+        }
+        if (a.body.contains(QStringLiteral("retention_days")))
+            m_retentionDays = qMax(1, a.body.value(QStringLiteral("retention_days")).toInt());
+        const QJsonObject one = a.body.value(QStringLiteral("results")).toObject().value(key).toObject();
+        if (!one.value(QStringLiteral("known")).toBool()) {
+            r.status = ResultsAnswer::NotFound;
+            return done(r);
+        }
+        r.status = ResultsAnswer::Ok;
+        for (const QJsonValue &v : one.value(QStringLiteral("recipients")).toArray()) {
+            const QJsonObject o = v.toObject();
+            RecipientResult rr;
+            rr.number = o.value(QStringLiteral("number")).toString();
+            const QString state = o.value(QStringLiteral("state")).toString();
+            const int code = o.value(QStringLiteral("code")).toInt();
+            rr.state = state == QLatin1String("delivered") ? RecipientResult::Delivered
+                       : state == QLatin1String("failed")  ? RecipientResult::Failed
+                                                           : RecipientResult::Pending;
+            rr.text = rr.state == RecipientResult::Pending ? QString() : ServiceResultText(code);
+            rr.fee = o.value(QStringLiteral("fee")).toDouble();
+            r.recipients << rr;
+        }
+        done(r);
     });
 }

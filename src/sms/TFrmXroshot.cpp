@@ -1,13 +1,17 @@
 #include "TFrmXroshot.h"
 #include "HttpsMsgGate.h"
 #include "OperatorPages.h"
+#include "SensGate.h"
 #include "XroshotSession.h"
+#include "common/AdvertisingRule.h"
 #include "common/AppPaths.h"
+#include "common/MessagingSettings.h"
 #include "common/Clock.h"
 #include "common/Cp949.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
 #include "data/Dm.h"
+#include "data/MessageQueries.h"
 #include "data/SmsQueries.h"
 #include "widgets/Prompt.h"
 
@@ -28,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -67,15 +73,45 @@ QLineEdit *digitsEdit(QWidget *parent)
 }
 } // namespace
 
-TFrmXroshot::TFrmXroshot(QWidget *parent) : TFrmXroshot(GatewaySettings::fromInstall(), parent) {}
+std::unique_ptr<TextGateway> TFrmXroshot::gatewayFromSettings()
+{
+    const MessagingSettings m = MessagingSettings::load(AppPaths::programDir());
+    if (m.provider == MessagingSettings::Provider::Sens) {
+        SensSettings s;
+        IniFile install(AppPaths::file(QStringLiteral("Install.ini")));
+        const QString base = install.readString(QStringLiteral("Sens"), QStringLiteral("BaseAddress")).trimmed();
+        if (!base.isEmpty())
+            s.baseAddress = base;
+        s.caFile = install.readString(QStringLiteral("Sens"), QStringLiteral("CaFile")).trimmed();
+        s.serviceId = m.sensServiceId;
+        s.accessKey = m.sensAccessKey;
+        s.secretKey = m.sensSecretKey;
+        return std::make_unique<SensGate>(s);
+    }
+    return std::make_unique<HttpsMsgGate>(GatewaySettings::fromInstall());
+}
+
+TFrmXroshot::TFrmXroshot(QWidget *parent) : TFrmXroshot(gatewayFromSettings(), parent)
+{
+    m_settings = GatewaySettings::fromInstall();
+}
 
 TFrmXroshot::TFrmXroshot(const GatewaySettings &settings, QWidget *parent)
-    : QDialog(parent), m_settings(settings)
+    : TFrmXroshot(std::make_unique<HttpsMsgGate>(settings), parent)
 {
-    m_gate = std::make_unique<HttpsMsgGate>(settings);
-    m_session = std::make_unique<XroshotSession>(*m_gate, settings);
-    build();
+    m_settings = settings;
+}
 
+TFrmXroshot::TFrmXroshot(std::unique_ptr<TextGateway> gate, QWidget *parent)
+    : QDialog(parent), m_gate(std::move(gate))
+{
+    m_session = std::make_unique<XroshotSession>(*m_gate, Dm ? &Dm->db() : nullptr);
+    build();
+    init();
+}
+
+void TFrmXroshot::init()
+{
     connect(m_session.get(), &XroshotSession::logLine, memLog, &QPlainTextEdit::appendPlainText);
     connect(m_session.get(), &XroshotSession::progress, this, [this](int done, int max) {
         progress->setMaximum(qMax(1, max));
@@ -85,13 +121,43 @@ TFrmXroshot::TFrmXroshot(const GatewaySettings &settings, QWidget *parent)
     connect(m_session.get(), &XroshotSession::failuresAdded, this,
             [this](const QStringList &entries) { lstFailures->addItems(entries); });
     connect(m_session.get(), &XroshotSession::sendFinished, this, [this](MsgKind kind, const QString &msg) {
+        btnStop->setEnabled(false);
         (kind == MsgKind::Text ? btnSmsSend : btnVoiceSend)->setEnabled(false);
         // The other kind may go once per connection too.
         (kind == MsgKind::Text ? btnVoiceSend : btnSmsSend)->setEnabled(m_session->sendAllowed() &&
-                                                                        (kind == MsgKind::Text ? !m_voiceUsed : !m_smsUsed));
+                                                                        (kind == MsgKind::Text ? !m_voiceUsed : !m_smsUsed) &&
+                                                                        (kind == MsgKind::Voice || m_gate->hasVoice()));
         Prompt::info(this, msg);
         tabs->setCurrentIndex(3);
     });
+    connect(m_session.get(), &XroshotSession::stopped, this, [this](const QString &msg) {
+        btnConnect->setText(QStringLiteral("크로샷 접속"));
+        btnConnect->setEnabled(true);
+        Prompt::info(this, msg);
+    });
+    connect(m_session.get(), &XroshotSession::connectFinished, this, [this](const XroshotSession::ConnectOutcome &out) {
+        edPassword->clear(); // kept by the session for a repeated sign-in only
+        btnConnect->setEnabled(!out.connected);
+        btnConnect->setText(out.connected ? QStringLiteral("접속 완료") : QStringLiteral("크로샷 접속"));
+        if (auto *h = qobject_cast<HttpsMsgGate *>(m_gate.get()))
+            m_offsetMs = h->serverOffsetMs();
+        m_smsUsed = m_voiceUsed = false;
+        btnSmsSend->setEnabled(out.sendAllowed);
+        btnVoiceSend->setEnabled(out.sendAllowed && m_gate->hasVoice());
+        if (!out.message.isEmpty())
+            Prompt::info(this, out.message);
+        else if (!out.connected)
+            tabs->setCurrentIndex(3); // the service's answer is in the log
+    });
+    if (!m_gate->hasVoice())
+        tabs->setTabEnabled(2, false); // voice only where the provider has it
+    if (!m_gate->needsSignIn()) {
+        edId->setEnabled(false);
+        edPassword->setEnabled(false);
+        btnConnect->setText(QStringLiteral("문자 서비스 연결"));
+    }
+    // Batches whose results did not all come in before: looked up again.
+    m_session->resumeStored();
 }
 
 TFrmXroshot::~TFrmXroshot()
@@ -162,7 +228,20 @@ void TFrmXroshot::build()
     reserve->addWidget(new QLabel(QStringLiteral("시"), this));
     reserve->addWidget(cbMinute);
     reserve->addWidget(new QLabel(QStringLiteral("분"), this));
+    reserve->addSpacing(24);
+    reserve->addWidget(new QLabel(QStringLiteral("구분"), this));
+    cbPurpose = new QComboBox(this);
+    cbPurpose->addItems({QStringLiteral("광고"), QStringLiteral("정보")});
+    cbPurpose->setToolTip(QStringLiteral("할인·행사·쿠폰·생일 축하 쿠폰 등은 광고입니다(정보통신망법 제50조). "
+                                         "예약 안내·미수금 안내 같은 정보는 '정보'로 보내세요."));
+    reserve->addWidget(cbPurpose);
+    lblLeftOut = new QLabel(this);
+    lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    reserve->addWidget(lblLeftOut);
     reserve->addStretch();
+    btnStop = new QPushButton(QStringLiteral("중지"), this);
+    btnStop->setEnabled(false);
+    reserve->addWidget(btnStop);
     root->addLayout(reserve);
     for (QWidget *w : {static_cast<QWidget *>(edReserveDate), static_cast<QWidget *>(cbHour),
                        static_cast<QWidget *>(cbMinute)})
@@ -202,18 +281,25 @@ void TFrmXroshot::build()
     edSmsCallback = digitsEdit(pSms);
     lSms->addWidget(edSmsCallback, 1, 1);
     edSms = new QPlainTextEdit(pSms);
-    edSms->setMaximumHeight(110);
+    edSms->setMaximumHeight(80);
     lSms->addWidget(edSms, 2, 0, 1, 2);
+    lSms->addWidget(new QLabel(QStringLiteral("받는 분에게 보이는 문자"), pSms), 3, 0, 1, 2);
+    edSmsPreview = new QPlainTextEdit(pSms);
+    edSmsPreview->setObjectName(QStringLiteral("edSmsPreview"));
+    edSmsPreview->setReadOnly(true);
+    edSmsPreview->setMaximumHeight(96);
+    edSmsPreview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #f4f4f4; }"));
+    lSms->addWidget(edSmsPreview, 4, 0, 1, 2);
     lblSmsBytes = new QLabel(QStringLiteral("0/80 Byte"), pSms);
-    lSms->addWidget(lblSmsBytes, 3, 0);
+    lSms->addWidget(lblSmsBytes, 5, 0);
     btnSmsSend = new QPushButton(QStringLiteral("문자 전송"), pSms);
-    lSms->addWidget(btnSmsSend, 3, 1, Qt::AlignRight);
+    lSms->addWidget(btnSmsSend, 5, 1, Qt::AlignRight);
     grdPalette = new QTableWidget(11, 5, pSms);
     grdPalette->horizontalHeader()->hide();
     grdPalette->verticalHeader()->hide();
     grdPalette->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPalette->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    lSms->addWidget(grdPalette, 4, 0, 1, 2);
+    lSms->addWidget(grdPalette, 6, 0, 1, 2);
     auto *saved = new QGroupBox(QStringLiteral("저장된 문자"), pSms);
     auto *lSaved = new QVBoxLayout(saved);
     cbTheme = new QComboBox(saved);
@@ -234,7 +320,7 @@ void TFrmXroshot::build()
     lSavedButtons->addWidget(btnSaveText);
     lSavedButtons->addWidget(btnDeleteText);
     lSaved->addLayout(lSavedButtons);
-    lSms->addWidget(saved, 0, 2, 5, 1);
+    lSms->addWidget(saved, 0, 2, 7, 1);
     lSms->setColumnStretch(1, 1);
     lSms->setColumnStretch(2, 1);
     tabs->addTab(pSms, QStringLiteral("문자  메세지   "));
@@ -302,8 +388,13 @@ void TFrmXroshot::build()
     connect(edVoiceSubject, &QLineEdit::returnPressed, edVoiceCallback, qOverload<>(&QWidget::setFocus));
     connect(btnReadList, &QPushButton::clicked, this, &TFrmXroshot::btnReadListClick);
     auto checkAll = [this](bool on) {
-        for (int r = 0; r < grdList->rowCount(); ++r)
-            grdList->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        {
+            const QSignalBlocker quiet(grdList); // one count for the whole list, not one per row
+            for (int r = 0; r < grdList->rowCount(); ++r)
+                grdList->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+        grdList->viewport()->update();
+        updateLeftOut();
     };
     connect(btnSelectAll, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
     connect(btnSelectNone, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
@@ -320,17 +411,33 @@ void TFrmXroshot::build()
     connect(edVoice, &QPlainTextEdit::textChanged, this, [this] { limitText(edVoice, MsgKind::Voice); });
     connect(grdPalette, &QTableWidget::cellClicked, this, [this](int r, int c) {
         const QString add = grdPalette->item(r, c) ? grdPalette->item(r, c)->text() : QString();
-        const QString next = edSms->toPlainText() + add;
-        if (!add.isEmpty() && Cp949Length(next) <= XroshotLimits::TextBytes)
-            edSms->setPlainText(next);
+        const QString before = edSms->toPlainText();
+        m_cutting = true; // measured whole, with what an advertisement adds
+        edSms->setPlainText(before + add);
+        m_cutting = false;
+        if (add.isEmpty() || Cp949Length(composedText(MsgKind::Text)) > m_gate->maxTextBytes())
+            edSms->setPlainText(before);
+        else
+            limitText(edSms, MsgKind::Text);
         edSms->moveCursor(QTextCursor::End);
+    });
+    connect(cbPurpose, &QComboBox::currentIndexChanged, this, [this] {
+        limitText(edSms, MsgKind::Text);
+        limitText(edVoice, MsgKind::Voice);
+        updateLeftOut();
+    });
+    connect(edSmsCallback, &QLineEdit::textChanged, this, [this] { limitText(edSms, MsgKind::Text); });
+    connect(btnStop, &QPushButton::clicked, this, &TFrmXroshot::btnStopClick);
+    connect(grdList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
+        if (i->column() == 1)
+            updateLeftOut();
     });
     connect(chkReserve, &QCheckBox::toggled, this, [this](bool on) {
         for (QWidget *w : {static_cast<QWidget *>(edReserveDate), static_cast<QWidget *>(cbHour),
                            static_cast<QWidget *>(cbMinute)})
             w->setEnabled(on);
         if (on) {
-            const QDateTime now = Clock::now().addMSecs(m_gate->serverOffsetMs());
+            const QDateTime now = Clock::now().addMSecs(m_offsetMs);
             edReserveDate->setDate(now.date());
             cbHour->setCurrentIndex(now.addSecs(qint64(0.05 * 86400)).time().hour());
         }
@@ -428,6 +535,7 @@ void TFrmXroshot::btnReadListClick()
         }
     }
     progress->setMaximum(qMax(1, int(m_rows.size())));
+    const QSignalBlocker quiet(grdList); // rows are whole before anything counts them
     grdList->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         const RecipientRow &r = m_rows.at(i);
@@ -443,39 +551,100 @@ void TFrmXroshot::btnReadListClick()
         grdList->setItem(i, 4, new QTableWidgetItem(r.tel));
         progress->setValue(i + 1);
     }
+    grdList->viewport()->update();
     lblListCount->setText(count(int(m_rows.size())));
+    readConsents();
+    updateLeftOut();
+}
+
+void TFrmXroshot::readConsents()
+{
+    m_consents.clear();
+    if (!Dm)
+        return;
+    try {
+        m_consents = MessageQueries(Dm->db()).consents();
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+    }
+}
+
+bool TFrmXroshot::advertising() const
+{
+    return cbPurpose->currentIndex() == 0;
+}
+
+QString TFrmXroshot::senderNumber(MsgKind kind) const
+{
+    return (kind == MsgKind::Text ? edSmsCallback : edVoiceCallback)->text();
+}
+
+QString TFrmXroshot::composedText(MsgKind kind) const
+{
+    AdvertisingRule::Shop shop;
+    if (Dm) {
+        try {
+            const QSqlRecord u = Dm->user();
+            shop.name = u.value(QStringLiteral("Sangho")).toString();
+            shop.contact = u.value(QStringLiteral("Tel")).toString();
+        } catch (const DbError &) {
+            // Shown as missing when the send is checked.
+        }
+    }
+    shop.optOut = MessagingSettings::load(AppPaths::programDir()).optOut;
+    const QString body = (kind == MsgKind::Text ? edSms : edVoice)->toPlainText();
+    return AdvertisingRule::composeText(body, advertising() ? AdvertisingRule::Purpose::Advertising
+                                                            : AdvertisingRule::Purpose::Information,
+                                        shop, senderNumber(kind));
+}
+
+void TFrmXroshot::updatePreview()
+{
+    edSmsPreview->setPlainText(composedText(MsgKind::Text));
+}
+
+void TFrmXroshot::updateLeftOut()
+{
+    if (!advertising() || m_rows.isEmpty()) {
+        lblLeftOut->clear();
+        return;
+    }
+    const ConsentSplit split = FilterForAdvertising(gridRows(), m_consents, Clock::today());
+    const QString text = AdvertisingRule::leftOutText(split.refused, split.noConsent);
+    lblLeftOut->setText(text.isEmpty() ? QStringLiteral("광고 수신 동의: 모두 확인됨") : text);
+    lblLeftOut->setToolTip(QStringLiteral("광고는 발송 '허용' 고객과, 6개월 안에 구매하고 거부하지 않은 고객에게만 갑니다\r"
+                                          "(정보통신망법 제50조제1항, 시행령 제61조). 발송 '거부'와 빈칸은 동의 없음으로 봅니다."));
 }
 
 QList<RecipientRow> TFrmXroshot::gridRows() const
 {
     QList<RecipientRow> rows = m_rows;
     for (int i = 0; i < rows.size() && i < grdList->rowCount(); ++i)
-        rows[i].checked = grdList->item(i, 1)->checkState() == Qt::Checked;
+        rows[i].checked = grdList->item(i, 1) && grdList->item(i, 1)->checkState() == Qt::Checked;
     return rows;
 }
 
 void TFrmXroshot::btnConnectClick()
 {
+    if (m_session->isConnecting())
+        return;
     memLog->clear();
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
-    if (const QString problem = m_settings.problem(); !problem.isEmpty()) {
+    if (const QString problem = m_gate->setupProblem(); !problem.isEmpty()) {
         Prompt::info(this, problem);
         return;
     }
-    const XroshotSession::ConnectOutcome out = m_session->connectGate(edId->text().trimmed(), edPassword->text());
-    edPassword->clear(); // kept by the session for the unbind only
-    if (out.connected) {
-        btnConnect->setText(QStringLiteral("접속 완료"));
-        btnConnect->setEnabled(false);
-    }
-    m_smsUsed = m_voiceUsed = false;
-    btnSmsSend->setEnabled(out.sendAllowed);
-    btnVoiceSend->setEnabled(out.sendAllowed);
-    if (!out.message.isEmpty())
-        Prompt::info(this, out.message);
-    else if (!out.connected)
-        tabs->setCurrentIndex(3); // the service's answer is in the log
+    btnConnect->setEnabled(false);
+    btnConnect->setText(QStringLiteral("접속 중..."));
+    // Answers through connectFinished; the window stays live meanwhile.
+    m_session->connectGate(edId->text().trimmed(), edPassword->text());
+}
+
+void TFrmXroshot::btnStopClick()
+{
+    m_session->stopSend();
+    btnStop->setEnabled(false);
 }
 
 void TFrmXroshot::btnSmsSendClick()
@@ -507,14 +676,47 @@ void TFrmXroshot::send(MsgKind kind)
     f.minute = cbMinute->currentIndex() * 10;
     f.subject = (text ? edSmsSubject : edVoiceSubject)->text();
     f.callbackNumber = (text ? edSmsCallback : edVoiceCallback)->text();
-    f.content = (text ? edSms : edVoice)->toPlainText();
+    const bool ad = advertising();
+    f.content = (text ? edSms : edVoice)->toPlainText().isEmpty() ? QString() : composedText(kind);
+    f.textLimit = m_gate->maxTextBytes();
     // Our time as the gateway sees it; the computer's clock is left alone.
-    const SendCheck check = CheckSendForm(f, Clock::now().addMSecs(m_gate->serverOffsetMs()));
+    const QDateTime now = Clock::now().addMSecs(m_offsetMs);
+    const SendCheck check = CheckSendForm(f, now);
     if (!check.error.isEmpty()) {
         Prompt::info(this, check.error);
         return;
     }
-    const SendBatches b = BuildSendBatches(gridRows(), kind, cbVoiceNumber->currentIndex() == 0);
+    QList<RecipientRow> rows = gridRows();
+    if (ad) {
+        AdvertisingRule::Shop shop;
+        try {
+            const QSqlRecord u = Dm->user();
+            shop.name = u.value(QStringLiteral("Sangho")).toString();
+            shop.contact = u.value(QStringLiteral("Tel")).toString();
+        } catch (const DbError &e) {
+            Prompt::error(this, e.message(), QStringLiteral("에러 발생!"));
+            return;
+        }
+        shop.optOut = MessagingSettings::load(AppPaths::programDir()).optOut;
+        if (const QString missing = AdvertisingRule::missingShopDetails(shop); !missing.isEmpty()) {
+            Prompt::info(this, missing);
+            return;
+        }
+        const QDateTime delivery = QDateTime::fromString(check.sendTime, QStringLiteral("yyyyMMddHHmmss"));
+        if (const QString night = AdvertisingRule::nightRefusal(delivery, AdvertisingRule::Channel::Text);
+            !night.isEmpty()) {
+            Prompt::info(this, night);
+            return;
+        }
+        readConsents(); // as they are now, not as when the list was read
+        const ConsentSplit split = FilterForAdvertising(rows, m_consents, now.date());
+        rows = split.rows;
+        if (const QString left = AdvertisingRule::leftOutText(split.refused, split.noConsent); !left.isEmpty()) {
+            lblLeftOut->setText(left);
+            memLog->appendPlainText(left + QStringLiteral(" - 광고 수신 동의가 없어 보내지 않습니다."));
+        }
+    }
+    const SendBatches b = BuildSendBatches(rows, kind, cbVoiceNumber->currentIndex() == 0);
     if (b.tooMany) {
         Prompt::info(this, kTooManyText);
         return;
@@ -528,7 +730,15 @@ void TFrmXroshot::send(MsgKind kind)
     btnSmsSend->setEnabled(false);
     btnVoiceSend->setEnabled(false);
     const int answers = !text && chkAnswer->isChecked() ? cbAnswers->currentIndex() : 0;
-    m_session->startSend(kind, f, check.sendTime, b.batches, answers);
+    QString error;
+    if (!m_session->startSend(kind, f, check.sendTime, b.batches, answers, ad, &error)) {
+        (text ? m_smsUsed : m_voiceUsed) = false;
+        btnSmsSend->setEnabled(true);
+        btnVoiceSend->setEnabled(m_gate->hasVoice());
+        Prompt::error(this, error, QStringLiteral("에러 발생!"));
+        return;
+    }
+    btnStop->setEnabled(true);
 }
 
 void TFrmXroshot::showCounters()
@@ -543,19 +753,26 @@ void TFrmXroshot::limitText(QPlainTextEdit *edit, MsgKind kind)
 {
     if (m_cutting)
         return;
+    // What an advertisement adds counts too: the limit is on what arrives.
+    const int limit = kind == MsgKind::Text ? m_gate->maxTextBytes() : XroshotLimits::VoiceBytes;
     QString t = edit->toPlainText();
-    const int limit = MessageLimit(kind);
-    if (Cp949Length(t) > limit) {
+    const int added = t.isEmpty() ? 0 : Cp949Length(composedText(kind)) - Cp949Length(t);
+    if (Cp949Length(t) + added > limit) {
         m_cutting = true;
-        t = CutMessage(t, kind);
+        t = Cp949Cut(t, qMax(0, limit - added));
         edit->setPlainText(t);
         edit->moveCursor(QTextCursor::End);
         m_cutting = false;
         Prompt::info(this, kNoMoreInputText);
     }
-    const QString n = kind == MsgKind::Text ? QString::number(Cp949Length(t)) : count(Cp949Length(t));
-    (kind == MsgKind::Text ? lblSmsBytes : lblVoiceBytes)
-        ->setText(n + (kind == MsgKind::Text ? QStringLiteral("/80 Byte") : QStringLiteral("/1,000 Byte")));
+    const int bytes = t.isEmpty() ? 0 : Cp949Length(t) + added;
+    const QString n = kind == MsgKind::Text && limit < 1000 ? QString::number(bytes) : count(bytes);
+    QString label = n + QStringLiteral("/") + count(limit) + QStringLiteral(" Byte");
+    if (kind == MsgKind::Text && limit > SensGate::SmsBytes)
+        label += bytes > SensGate::SmsBytes ? QStringLiteral(" (장문 LMS)") : QStringLiteral(" (단문 SMS)");
+    (kind == MsgKind::Text ? lblSmsBytes : lblVoiceBytes)->setText(label);
+    if (kind == MsgKind::Text)
+        updatePreview();
 }
 
 void TFrmXroshot::refreshSaved()

@@ -6,8 +6,7 @@
 #include <functional>
 #include <memory>
 
-class HttpsMsgGate;
-class MsgGate;
+class TextGateway;
 class XroshotSession;
 class QCheckBox;
 class QComboBox;
@@ -23,18 +22,26 @@ class QTableWidget;
 class QTableView;
 
 // "크로샷 메세지  전송 프로그램": text and voice messages to the customers of
-// the recipient list (Dm's DmQuery) through the message gateway.
+// the recipient list (Dm's DmQuery) through the text provider chosen in
+// 기초설정. Each message is marked 광고 (the default) or 정보; an
+// advertisement is composed and filtered by AdvertisingRule, and the screen
+// shows it exactly as it arrives. Gateway work never blocks the window.
 class TFrmXroshot : public QDialog
 {
     Q_OBJECT
 public:
-    // The gateway of Install.ini.
+    // The provider of 기초설정 (our gateway from Install.ini, or SENS).
     explicit TFrmXroshot(QWidget *parent = nullptr);
     TFrmXroshot(const GatewaySettings &settings, QWidget *parent = nullptr);
+    TFrmXroshot(std::unique_ptr<TextGateway> gate, QWidget *parent = nullptr);
     ~TFrmXroshot() override;
 
     XroshotSession &session() { return *m_session; }
-    HttpsMsgGate &gate() { return *m_gate; }
+    TextGateway &gate() { return *m_gate; }
+    static std::unique_ptr<TextGateway> gatewayFromSettings();
+    // The text as it will arrive, for the text or the voice tab.
+    QString composedText(MsgKind kind) const;
+    bool advertising() const;
     // Opens the operator's pages; tests replace it. Default: the system browser.
     static std::function<bool(const QUrl &)> openUrl;
 
@@ -44,6 +51,7 @@ public:
     void btnVoiceSendClick();
     void btnSaveTextClick();
     void btnDeleteTextClick();
+    void btnStopClick();
     void openOperatorPage(int page); // OperatorPage
     void FormActivate();
     void FormClose();
@@ -63,6 +71,10 @@ public:
     QComboBox *cbTheme, *cbVoiceNumber, *cbAnswers, *cbHour, *cbMinute;
     QCheckBox *chkReserve, *chkAnswer;
     QDateEdit *edReserveDate;
+    QComboBox *cbPurpose;       // 광고 / 정보
+    QPlainTextEdit *edSmsPreview; // the text exactly as it arrives
+    QLabel *lblLeftOut;         // customers an advertisement leaves out, and why
+    QPushButton *btnStop;
 
     void done(int r) override; // ends the connection, keeps the ID and callback numbers
 
@@ -76,10 +88,17 @@ private:
     void limitText(QPlainTextEdit *edit, MsgKind kind);
     void showCounters();
     void refreshSaved();
+    void init();
+    void updatePreview();
+    void updateLeftOut();
+    void readConsents();
     QList<RecipientRow> gridRows() const;
+    QString senderNumber(MsgKind kind) const;
 
     GatewaySettings m_settings;
-    std::unique_ptr<HttpsMsgGate> m_gate;
+    std::unique_ptr<TextGateway> m_gate;
+    QHash<QString, CustomerConsent> m_consents;
+    qint64 m_offsetMs = 0;
     std::unique_ptr<XroshotSession> m_session;
     QList<RecipientRow> m_rows;
     bool m_activated = false;

@@ -1,4 +1,5 @@
 #include "XroshotRules.h"
+#include "common/AdvertisingRule.h"
 #include "common/Cp949.h"
 #include "data/QueryModel.h"
 
@@ -38,11 +39,14 @@ QList<RecipientRow> ReadRecipients(QueryModel &list)
     if (!list.isActive())
         return rows;
     list.fetchAllRows();
+    const bool hasGono = list.columnOf(QStringLiteral("Gono")) >= 0;
     for (int i = 0; i < list.rowCount(); ++i) {
         bool keep = false;
         RecipientRow r = RecipientFrom(list.value(i, QStringLiteral("gName")).toString(),
                                        list.value(i, QStringLiteral("Tel1")).toString(),
                                        list.value(i, QStringLiteral("HandPhone")).toString(), &keep);
+        if (hasGono)
+            r.gono = list.value(i, QStringLiteral("Gono")).toString().trimmed();
         if (keep)
             rows << r;
     }
@@ -123,11 +127,35 @@ SendCheck CheckSendForm(const SendForm &f, const QDateTime &now)
                        : QStringLiteral("회신번호가 입력되지 않았습니다.\r회신번호를 입력하세요");
     else if (f.content.isEmpty())
         c.error = QStringLiteral("전송할 내용이 입력되지 않았습니다.\r전송할 내용를 입력하세요");
-    else if (Cp949Length(f.content) > MessageLimit(f.kind))
-        c.error = text ? QStringLiteral("전송할 내용이 80바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요")
+    else if (Cp949Length(f.content) > (text ? f.textLimit : MessageLimit(f.kind)))
+        c.error = text ? QStringLiteral("전송할 내용이 %1바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요").arg(f.textLimit)
                        : QStringLiteral("전송할 내용이 1000바이트를 초과 하였습니다.\r전송할 내용의 입력 글자수를 줄이세요");
     else if (const QString bad = Cp949Unencodable(f.subject + f.content); !bad.isEmpty())
         // The gateway takes CP949: such a character would arrive as '?'.
         c.error = QStringLiteral("보낼 수 없는 글자(%1)가 있습니다.\r그 글자를 지우고 다시 보내세요").arg(bad);
     return c;
+}
+
+ConsentSplit FilterForAdvertising(const QList<RecipientRow> &rows, const QHash<QString, CustomerConsent> &consents,
+                                  const QDate &today)
+{
+    ConsentSplit out;
+    out.rows = rows;
+    for (RecipientRow &r : out.rows) {
+        if (!r.checked)
+            continue;
+        // A row the list cannot tie to a customer has no consent on file.
+        const auto it = consents.constFind(r.gono);
+        const AdvertisingRule::Consent c = it == consents.constEnd()
+                                               ? AdvertisingRule::Consent::NoConsent
+                                               : AdvertisingRule::consentOf(it->dmyn, it->lastPurchase, today);
+        if (AdvertisingRule::mayReceive(c))
+            continue;
+        r.checked = false;
+        if (c == AdvertisingRule::Consent::Refused)
+            ++out.refused;
+        else
+            ++out.noConsent;
+    }
+    return out;
 }

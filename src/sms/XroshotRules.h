@@ -1,5 +1,8 @@
 #pragma once
 #include <QDateTime>
+#include "data/MessageQueries.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -8,6 +11,7 @@ class QueryModel;
 // One row of the recipient grid.
 struct RecipientRow
 {
+    QString gono;   // customer number, when the list has it
     QString name;
     QString mobile; // digits, or empty
     QString tel;    // digits, or empty
@@ -63,7 +67,8 @@ struct SendForm
     int minute = 0;
     QString subject;
     QString callbackNumber;
-    QString content;
+    QString content; // exactly as it arrives
+    int textLimit = XroshotLimits::TextBytes; // the provider's longest text
 };
 
 // The send time "YYYYMMDDhhmmss" (reserved, or now + 0.003 day) and the
@@ -74,6 +79,18 @@ struct SendCheck
     QString error;
 };
 SendCheck CheckSendForm(const SendForm &form, const QDateTime &now);
+
+// Advertising goes only to customers who may receive it (AdvertisingRule):
+// the checked rows of those who may not are unchecked and counted.
+struct ConsentSplit
+{
+    QList<RecipientRow> rows;
+    int refused = 0;
+    int noConsent = 0;
+};
+using CustomerConsent = MessageQueries::Consent;
+ConsentSplit FilterForAdvertising(const QList<RecipientRow> &rows, const QHash<QString, CustomerConsent> &consents,
+                                  const QDate &today);
 
 // The message cut to its limit on a character boundary.
 QString CutMessage(const QString &text, MsgKind kind);

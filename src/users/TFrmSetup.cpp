@@ -4,6 +4,7 @@
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/IniKeys.h"
+#include "common/MessagingSettings.h"
 #include "common/PortNames.h"
 #include "common/TextUtil.h"
 #include "data/DbError.h"
@@ -179,6 +180,44 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     dg->addWidget(label(QStringLiteral("서명 공개키")), 1, 0);
     dg->addWidget(shown(InstallSettings::updatePublicKey(), "edtDownloadKey"), 1, 1);
 
+    // Text messages: the provider, the sender number, the opt-out line every
+    // advertisement ends with, and the provider's keys (typed once, kept in a
+    // file only this account may read).
+    auto *msg = new QGroupBox(QStringLiteral("문자 발송 설정"), this);
+    auto *mg = new QGridLayout(msg);
+    cmbMsgProvider = new QComboBox(msg);
+    cmbMsgProvider->setObjectName(QStringLiteral("cmbMsgProvider"));
+    cmbMsgProvider->addItems({QStringLiteral("크로샷 게이트웨이"), QStringLiteral("NAVER Cloud SENS")});
+    auto line = [&](const char *name, const QString &tip) {
+        auto *e = new QLineEdit(msg);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setToolTip(tip);
+        order << e;
+        return e;
+    };
+    order << cmbMsgProvider;
+    edtMsgSender = line("edtMsgSender", QStringLiteral("문자를 보내는 번호(회신번호). 제공업체에 등록된 번호여야 합니다."));
+    edtMsgOptOut = line("edtMsgOptOut", QStringLiteral("광고 문자 끝에 붙는 무료 수신거부 안내 (정보통신망법 제50조제4항)"));
+    edtMsgOptOut->setPlaceholderText(QStringLiteral("무료수신거부 080-000-0000"));
+    edtSensServiceId = line("edtSensServiceId", QStringLiteral("SENS 프로젝트의 SMS 서비스 ID"));
+    edtSensAccessKey = line("edtSensAccessKey", QStringLiteral("NAVER Cloud 인증키(Access Key ID)"));
+    edtSensSecretKey = line("edtSensSecretKey", QStringLiteral("NAVER Cloud 인증키(Secret Key). 화면에 다시 보이지 않습니다."));
+    edtSensSecretKey->setEchoMode(QLineEdit::Password);
+    mg->addWidget(label(QStringLiteral("제공업체")), 0, 0);
+    mg->addWidget(cmbMsgProvider, 0, 1);
+    mg->addWidget(label(QStringLiteral("발신번호")), 0, 2);
+    mg->addWidget(edtMsgSender, 0, 3);
+    mg->addWidget(label(QStringLiteral("무료수신거부")), 1, 0);
+    mg->addWidget(edtMsgOptOut, 1, 1, 1, 3);
+    mg->addWidget(label(QStringLiteral("SENS 서비스 ID")), 2, 0);
+    mg->addWidget(edtSensServiceId, 2, 1, 1, 3);
+    mg->addWidget(label(QStringLiteral("Access Key")), 3, 0);
+    mg->addWidget(edtSensAccessKey, 3, 1);
+    mg->addWidget(label(QStringLiteral("Secret Key")), 3, 2);
+    mg->addWidget(edtSensSecretKey, 3, 3);
+    mg->setColumnStretch(1, 1);
+    mg->setColumnStretch(3, 1);
+
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
@@ -191,6 +230,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     v->addWidget(rates);
     v->addWidget(other);
     v->addWidget(download);
+    v->addWidget(msg);
     v->addLayout(buttons);
     setMinimumWidth(420);
     auto *moves = new FieldMoves(btnOk, this);
@@ -211,6 +251,14 @@ TFrmSetup::TFrmSetup(QWidget *parent)
         Prompt::error(this, e.message());
     }
     edtBackupKeep->setText(QString::number(BackupKeepCount(AppPaths::programDir())));
+    const MessagingSettings m = MessagingSettings::load(AppPaths::programDir());
+    cmbMsgProvider->setCurrentIndex(m.provider == MessagingSettings::Provider::Sens ? 1 : 0);
+    edtMsgSender->setText(m.senderNumber);
+    edtMsgOptOut->setText(m.optOut);
+    edtSensServiceId->setText(m.sensServiceId);
+    edtSensAccessKey->setText(m.sensAccessKey);
+    // The secret is never shown again: left empty, the kept one stays.
+    edtSensSecretKey->setPlaceholderText(m.sensSecretKey.isEmpty() ? QString() : QStringLiteral("저장되어 있음 (바꿀 때만 입력)"));
 }
 
 void TFrmSetup::setText(const QString &field, const QString &text)
@@ -251,6 +299,20 @@ bool TFrmSetup::btnOkClick()
         return false;
     }
 
+    const MessagingSettings msgBefore = MessagingSettings::load(AppPaths::programDir());
+    MessagingSettings msg = msgBefore;
+    msg.provider = cmbMsgProvider->currentIndex() == 1 ? MessagingSettings::Provider::Sens : MessagingSettings::Provider::Xroshot;
+    msg.senderNumber = edtMsgSender->text().trimmed();
+    msg.optOut = edtMsgOptOut->text().trimmed();
+    msg.sensServiceId = edtSensServiceId->text().trimmed();
+    msg.sensAccessKey = edtSensAccessKey->text().trimmed();
+    if (!edtSensSecretKey->text().isEmpty())
+        msg.sensSecretKey = edtSensSecretKey->text().trimmed();
+    if (QString error; !msg.save(AppPaths::programDir(), &error)) {
+        Prompt::error(this, error);
+        return false;
+    }
+
     IniFile ini = TamvoIni(AppPaths::programDir());
     const QString keepBefore = ini.readString(IniKeys::Backup, IniKeys::BackupKeep);
     const bool keepChanged = keepBefore != QString::number(keep);
@@ -259,6 +321,7 @@ bool TFrmSetup::btnOkClick()
         if (ini.readString(IniKeys::Backup, IniKeys::BackupKeep) != QString::number(keep)) {
             Prompt::error(this, QStringLiteral("설정 파일에 기록하지 못했습니다.\r\r%1")
                                     .arg(QDir::toNativeSeparators(ini.path())));
+            msgBefore.save(AppPaths::programDir());
             return false;
         }
     }
@@ -268,6 +331,7 @@ bool TFrmSetup::btnOkClick()
         // Neither half stays changed.
         if (keepChanged)
             ini.writeString(IniKeys::Backup, IniKeys::BackupKeep, keepBefore);
+        msgBefore.save(AppPaths::programDir());
         Prompt::error(this, e.message());
         return false;
     }

@@ -20,6 +20,9 @@ public:
     void setText(const QString &field, const QString &text);
     QPushButton *btnOk;
     QLineEdit *edtBackupKeep;
+    // Text messages (Tamvo.ini and the keys file, see MessagingSettings).
+    QComboBox *cmbMsgProvider;
+    QLineEdit *edtMsgSender, *edtMsgOptOut, *edtSensServiceId, *edtSensAccessKey, *edtSensSecretKey;
     bool btnOkClick();
 
 private:

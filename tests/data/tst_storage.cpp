@@ -55,7 +55,7 @@ void TstStorage::emptyFolderGetsEverything()
     TestEnv env;
     Clock::clearFixed();
     Database &db = env.db();
-    QCOMPARE(AllTables().size(), 24);
+    QCOMPARE(AllTables().size(), 25);
     for (const TableDef &t : AllTables()) {
         QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
         // Fields in the defined order.

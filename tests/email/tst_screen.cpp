@@ -84,6 +84,7 @@ private slots:
         TestEnv env;
         fillList(env);
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         f.btnRead->click();
         QCOMPARE(f.sgList->rowCount(), 25);
@@ -136,6 +137,7 @@ private slots:
         peer.holdForSessions = 5; // the sessions a server is first given
         peer.holdMs = 120000;
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         fillForm(f, peer);
         f.btnRead->click();
@@ -187,15 +189,16 @@ private slots:
         trustPeer(env, peer);
         peer.freeDataCommands = 3;
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         fillForm(f, peer);
         f.btnRead->click();
         f.btnSend->click();
         QTRY_COMPARE_WITH_TIMEOUT(peer.heldForever(), 5, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(f.lbSuccess->count(), 3, 30000);
-        QTest::qWait(1100); // one tick of the progress timer
+        // Shown at the next tick of the progress timer.
+        QTRY_COMPARE_WITH_TIMEOUT(f.lvSessions->topLevelItem(0)->text(2), QStringLiteral(">"), 10000);
         QVERIFY(f.btnStop->isEnabled());
-        QCOMPARE(f.lvSessions->topLevelItem(0)->text(2), QStringLiteral(">"));
         int busy = 0;
         for (int i = 0; i < f.lvSessions->topLevelItemCount(); ++i)
             busy += !f.lvSessions->topLevelItem(i)->text(0).isEmpty();
@@ -213,8 +216,9 @@ private slots:
         QVERIFY(last.contains(QStringLiteral(" 외 12건")));
         QVERIFY(last.contains(QStringLiteral("성공은 서버가 받은 메일, 미발송은 서버에 넘기기 전에 멈춘 메일입니다.")));
         QVERIFY(!env.prompt()->sawText(QStringLiteral("메일을 모두 발송 하였습니다.!")));
+        // Every session is cut: the server has nothing left to finish.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.open, 0, 10000);
         peer.release();
-        QTest::qWait(200);
         QCOMPARE(peer.delivered().size(), 3);
     }
 
@@ -230,6 +234,7 @@ private slots:
         peer.expectUser = QStringLiteral("shop");
         peer.expectPassword = QStringLiteral("another");
         TFrmEmail f;
+        f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
         f.show();
         fillForm(f, peer);
         f.btnRead->click();
@@ -259,6 +264,7 @@ private slots:
         peer.freeDataCommands = 0;
         {
             TFrmEmail f;
+            f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
             f.show();
             fillForm(f, peer);
             f.btnRead->click();
@@ -267,8 +273,7 @@ private slots:
             f.btnClose->click();
         }
         QTRY_COMPARE_WITH_TIMEOUT(peer.open, 0, 10000);
-        peer.release();
-        QTest::qWait(200);
+        peer.release(); // nobody is left to hand a mail over
         QCOMPARE(peer.delivered().size(), 0);
         QCOMPARE(peer.sessions.size(), 5);
     }
@@ -280,6 +285,7 @@ private slots:
         TestEnv env;
         {
             TFrmEmail f;
+            f.cbPurpose->setCurrentIndex(1); // 정보: advertising has its own test
             f.show();
             f.edSmtp->setText(QStringLiteral("smtp.mail.co.kr"));
             f.cbSecurity->setCurrentIndex(1);

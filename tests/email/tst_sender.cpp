@@ -284,8 +284,9 @@ private slots:
         QCOMPARE(all, expected);
         QCOMPARE(run.sender.busySessions(), 0);
         QVERIFY(!run.sender.isRunning());
+        // Every session is cut: the server has nothing left to finish.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.open, 0, 10000);
         peer.release();
-        QTest::qWait(300);
         QCOMPARE(peer.sessions.size(), 38);
         QCOMPARE(peer.delivered().size(), 18);
     }

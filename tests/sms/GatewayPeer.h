@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The local gateway peer (tools/xroshot-peer.py) on 127.0.0.1 with a
@@ -20,9 +21,9 @@ public:
     // Replaces the scenario (refusals, result codes, accounts) and forgets
     // everything received so far.
     void setScenario(const QJsonObject &scenario);
-    void pushResult(int kind, int batch, int code, int fee = 0);
-    QJsonArray submitted(); // every submit as received, refused ones marked
+    QJsonArray submitted(); // every submit as received, refused and repeated ones marked
     QJsonArray binds();
+    QStringList charged(); // one number per recipient charged
 
 private:
     QJsonObject control(const QString &method, const QString &path, const QJsonObject &body = {});

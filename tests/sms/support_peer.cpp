@@ -78,11 +78,12 @@ void GatewayPeer::setScenario(const QJsonObject &scenario)
     control(QStringLiteral("POST"), QStringLiteral("/_scenario"), scenario);
 }
 
-void GatewayPeer::pushResult(int kind, int batch, int code, int fee)
+QStringList GatewayPeer::charged()
 {
-    control(QStringLiteral("POST"), QStringLiteral("/_push"),
-            {{QStringLiteral("kind"), kind}, {QStringLiteral("batch"), batch}, {QStringLiteral("code"), code},
-             {QStringLiteral("fee"), fee}});
+    QStringList out;
+    for (const QJsonValue &v : control(QStringLiteral("GET"), QStringLiteral("/_submitted")).value(QStringLiteral("charged")).toArray())
+        out << v.toString();
+    return out;
 }
 
 QJsonArray GatewayPeer::submitted()

@@ -1,8 +1,11 @@
 #include "GatewayPeer.h"
 #include "common/Cp949.h"
+#include "data/MessageQueries.h"
 #include "sms/HttpsMsgGate.h"
 #include "sms/XroshotSession.h"
+#include "support/TestEnv.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,14 +38,25 @@ QList<int> acceptedCounts(const QJsonArray &submitted, int kind)
     QList<int> r;
     for (const QJsonValue &v : submitted) {
         const QJsonObject o = v.toObject();
-        if (o.value("kind").toInt() == kind && !o.value("refused").toBool())
+        if (o.value("kind").toInt() == kind && !o.value("refused").toBool() && !o.value("duplicate").toBool())
             r << o.value("count").toInt();
     }
     return r;
 }
+
+// State of every stored recipient, by number.
+QHash<QString, QString> storedStates(Database &db)
+{
+    QHash<QString, QString> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT \"Number\", \"State\" FROM \"MsgResult\""));
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
 } // namespace
 
-// One connection to the local peer; each case sets its scenario first.
+// Sessions against the local peer of our gateway protocol; each case sets
+// its scenario first. Results are stored in the test's database.
 class TestGateway : public QObject
 {
     Q_OBJECT
@@ -55,16 +69,22 @@ private slots:
     void batchesGoOutInOrder();
     void longBatchTextsSplitEarly();
     void refusedBatchIsRetriedThenReportedAsFailed();
-    void callbackResultsFillTheLists();
-    void textAndVoiceKeepTheirOwnBatches();
-    void callbackFromAnotherThread();
+    void deliveryResultsFillTheLists();
+    void troubleChargesOnce_data();
+    void troubleChargesOnce();
+    void secondRefusalStops_data();
+    void secondRefusalStops();
+    void resultsOutliveTheSession();
+    void stopAnswersAtOnce();
 
 private:
-    void connectDemo();
-    // Sends and waits until every batch has its result (or the time is up).
+    void connectDemo(XroshotSession *s = nullptr);
+    XroshotSession::ConnectOutcome connectAs(XroshotSession &s, const QString &user, const QString &password);
+    // Sends and waits until every recipient has a result (or the time is up).
     QString sendAndSettle(MsgKind kind, const QList<RecipientRow> &rows, int expectSettled);
 
     std::unique_ptr<GatewayPeer> m_peer;
+    std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<HttpsMsgGate> m_gate;
     std::unique_ptr<XroshotSession> m_session;
     QStringList m_log;
@@ -79,10 +99,12 @@ void TestGateway::initTestCase()
 void TestGateway::init()
 {
     m_peer->setScenario({});
+    m_env = std::make_unique<TestEnv>();
     m_gate = std::make_unique<HttpsMsgGate>(m_peer->settings());
-    m_gate->setPollInterval(50);
-    m_session = std::make_unique<XroshotSession>(*m_gate, m_peer->settings());
+    m_session = std::make_unique<XroshotSession>(*m_gate, &m_env->db());
+    m_session->setPollInterval(50);
     m_session->setAcceptWait(10);
+    m_session->setRetryWait(20);
     m_log.clear();
     connect(m_session.get(), &XroshotSession::logLine, this, [this](const QString &l) { m_log << l; });
 }
@@ -91,11 +113,21 @@ void TestGateway::cleanup()
 {
     m_session.reset();
     m_gate.reset();
+    m_env.reset();
 }
 
-void TestGateway::connectDemo()
+XroshotSession::ConnectOutcome TestGateway::connectAs(XroshotSession &s, const QString &user, const QString &password)
 {
-    const auto out = m_session->connectGate(QStringLiteral("demo"), QStringLiteral("demo"));
+    QSignalSpy done(&s, &XroshotSession::connectFinished);
+    s.connectGate(user, password);
+    if (!done.wait(10000))
+        return {};
+    return done.first().at(0).value<XroshotSession::ConnectOutcome>();
+}
+
+void TestGateway::connectDemo(XroshotSession *s)
+{
+    const auto out = connectAs(s ? *s : *m_session, QStringLiteral("demo"), QStringLiteral("demo"));
     QVERIFY(out.connected);
     QVERIFY(out.sendAllowed);
 }
@@ -104,21 +136,22 @@ QString TestGateway::sendAndSettle(MsgKind kind, const QList<RecipientRow> &rows
 {
     const SendBatches b = BuildSendBatches(rows, kind, true);
     QSignalSpy finished(m_session.get(), &XroshotSession::sendFinished);
-    m_session->startSend(kind, form(kind), QStringLiteral("20260510142919"), b.batches, 0);
-    if (!finished.wait(20000))
+    if (!m_session->startSend(kind, form(kind), QStringLiteral("20260510142919"), b.batches, 0))
+        return QStringLiteral("<not stored>");
+    if (!finished.wait(30000))
         return QStringLiteral("<not finished>");
-    if (!QTest::qWaitFor([&] { return m_session->successCount() + m_session->failureCount() >= expectSettled; }, 10000))
+    if (!QTest::qWaitFor([&] { return m_session->successCount() + m_session->failureCount() >= expectSettled; }, 20000))
         return QStringLiteral("<results missing>");
     return finished.first().at(1).toString();
 }
 
 void TestGateway::loginOutcomes()
 {
-    auto out = m_session->connectGate(QStringLiteral("demo"), QStringLiteral("wrong"));
+    auto out = connectAs(*m_session, QStringLiteral("demo"), QStringLiteral("wrong"));
     QVERIFY(!out.connected);
     QVERIFY(out.message.isEmpty()); // a wrong password is only logged
     QCOMPARE(m_log.last(), QStringLiteral("로그인   : (XR)잘못된 비밀번호(BIND)"));
-    out = m_session->connectGate(QStringLiteral("nobody"), QStringLiteral("x"));
+    out = connectAs(*m_session, QStringLiteral("nobody"), QStringLiteral("x"));
     QCOMPARE(m_log.last(), QStringLiteral("로그인   : (XR)등록안된 ID(BIND)"));
     QVERIFY(!m_session->isConnected());
 
@@ -128,7 +161,7 @@ void TestGateway::loginOutcomes()
                                  QStringLiteral("  발송용이름   = 탐보상점"), QStringLiteral("  핸드폰번호   = 01012345678"),
                                  QStringLiteral("  크로샷번호   = 0505000001"), QStringLiteral("  결제방법      = 23"),
                                  QStringLiteral("  현재잔액      = 100000")}));
-    QCOMPARE(m_session->xroshotNumber(), QStringLiteral("0505000001"));
+    QCOMPARE(m_session->accountNumber(), QStringLiteral("0505000001"));
     QCOMPARE(m_peer->binds().last().toObject().value("domain").toString(), QStringLiteral("xroshot.local"));
 
     // A payment method that does not allow sending.
@@ -136,7 +169,7 @@ void TestGateway::loginOutcomes()
     QJsonObject user{{"password", "pw"}, {"number", "0505000002"}, {"name", "가게"}, {"mobile", "01000000000"},
                      {"state", 2}, {"pay", 22}, {"balance", 0}};
     m_peer->setScenario({{"users", QJsonObject{{"shop", user}}}});
-    out = m_session->connectGate(QStringLiteral("shop"), QStringLiteral("pw"));
+    out = connectAs(*m_session, QStringLiteral("shop"), QStringLiteral("pw"));
     QVERIFY(out.connected);
     QVERIFY(!out.sendAllowed);
     QCOMPARE(out.message, QStringLiteral("전화요금 합산 청구 등록 후 이용하세요"));
@@ -148,8 +181,8 @@ void TestGateway::certificateIsVerified()
     GatewaySettings s = m_peer->settings();
     s.caFile.clear();
     HttpsMsgGate gate(s);
-    XroshotSession session(gate, s);
-    const auto out = session.connectGate(QStringLiteral("demo"), QStringLiteral("demo"));
+    XroshotSession session(gate, nullptr);
+    auto out = connectAs(session, QStringLiteral("demo"), QStringLiteral("demo"));
     QVERIFY(!out.connected);
     QCOMPARE(out.message, QStringLiteral("로그인 : 크로샷에 접속 에러(F)"));
     QVERIFY(m_peer->binds().isEmpty()); // the password never left
@@ -158,8 +191,8 @@ void TestGateway::certificateIsVerified()
     s = m_peer->settings();
     s.baseAddress.replace(QStringLiteral("https:"), QStringLiteral("http:"));
     HttpsMsgGate plain(s);
-    XroshotSession plainSession(plain, s);
-    QCOMPARE(plainSession.connectGate(QStringLiteral("demo"), QStringLiteral("demo")).message,
+    XroshotSession plainSession(plain, nullptr);
+    QCOMPARE(connectAs(plainSession, QStringLiteral("demo"), QStringLiteral("demo")).message,
              QStringLiteral("로그인 : 크로샷에 접속 에러(F)"));
     QVERIFY(m_peer->binds().isEmpty());
 }
@@ -172,6 +205,7 @@ void TestGateway::batchesGoOutInOrder()
     QCOMPARE(msg, XroshotSession::kDoneText);
     const QJsonArray sent = m_peer->submitted();
     QCOMPARE(acceptedCounts(sent, 1), (QList<int>{100, 100, 50}));
+    QSet<QString> keys;
     for (int i = 0; i < 3; ++i) {
         const QJsonObject o = sent.at(i).toObject();
         QCOMPARE(o.value("batch").toInt(), i + 1);
@@ -180,12 +214,18 @@ void TestGateway::batchesGoOutInOrder()
         QCOMPARE(o.value("sms").toString(), QStringLiteral("이번 주 전 품목 10% 할인"));
         QCOMPARE(o.value("voice").toString(), QString());
         QCOMPARE(o.value("time").toString(), QStringLiteral("20260510142919"));
+        keys.insert(o.value("request_key").toString());
     }
+    QCOMPARE(keys.size(), 3); // a key of its own for each batch
     QVERIFY(sent.at(2).toObject().value("recipients").toString().startsWith(QStringLiteral("고객201:01000000200;")));
     QCOMPARE(m_session->successCount(), 250);
     QCOMPARE(m_session->failureCount(), 0);
     QCOMPARE(progress.last().at(0).toInt(), 3);
-    QVERIFY(m_log.contains(QStringLiteral("  발송회차 = 003  부과요금 = 1,000")));
+    QVERIFY(m_log.contains(QStringLiteral("전송결과 [3] : 성공 50명, 실패 0명, 부과요금 1,000")));
+    // Every recipient stored with its result.
+    const auto states = storedStates(m_env->db());
+    QCOMPARE(states.size(), 250);
+    QCOMPARE(QSet<QString>(states.cbegin(), states.cend()), QSet<QString>{MessageQueries::kDelivered});
 }
 
 void TestGateway::longBatchTextsSplitEarly()
@@ -215,120 +255,151 @@ void TestGateway::refusedBatchIsRetriedThenReportedAsFailed()
     const QJsonArray sent = m_peer->submitted();
     QCOMPARE(sent.size(), 1 + 4 + 4);
     QCOMPARE(acceptedCounts(sent, 1), (QList<int>{100, 50}));
+    // Every try of a batch carries the same key.
+    QCOMPARE(sent.at(1).toObject().value("request_key"), sent.at(4).toObject().value("request_key"));
     QCOMPARE(m_session->successCount(), 150);
     QCOMPARE(m_session->failureCount(), 100);
     QCOMPARE(m_session->failures().size(), 100);
     QCOMPARE(m_session->failures().first(), QStringLiteral("고객101:01000000100"));
     QCOMPARE(m_log.count(QStringLiteral("발송 [2] : 크로샷 데이타 전송 에러(F)")), 4);
     QCOMPARE(m_log.count(QStringLiteral("발송 [3] : 크로샷 데이타 전송 에러(F)")), 3);
+    QCOMPARE(m_peer->charged().size(), 150);
 }
 
-void TestGateway::callbackResultsFillTheLists()
+void TestGateway::deliveryResultsFillTheLists()
 {
-    m_peer->setScenario({{"results", QJsonObject{{"1:1", 7}}}});
+    // Batch 1 fails as a whole (no money), one number of batch 2 alone.
+    m_peer->setScenario({{"results", QJsonObject{{"1:1", 7}}}, {"fail_numbers", QJsonArray{"01000000120"}}});
     connectDemo();
     QSignalSpy failures(m_session.get(), &XroshotSession::failuresAdded);
     sendAndSettle(MsgKind::Text, people(130), 130);
-    QCOMPARE(m_session->successCount(), 30);
-    QCOMPARE(m_session->failureCount(), 100);
-    QCOMPARE(failures.size(), 1);
-    QVERIFY(m_log.contains(QStringLiteral("전송결과 : (XR)크로샷 머니 부족")));
-
-    // A second report for a settled batch and a batch that names none are
-    // only logged.
-    m_log.clear();
-    m_peer->pushResult(1, 2, 0, 600);
-    m_peer->pushResult(1, 200, 0);
-    m_peer->pushResult(1, 0, 6);
-    QTRY_COMPARE_WITH_TIMEOUT(m_log.count(), 3, 5000);
-    QCOMPARE(m_session->successCount(), 30);
-    QCOMPARE(m_session->failureCount(), 100);
-    QCOMPARE(m_log.last(), QStringLiteral("전송결과 : (XR)데이타 오류 혹은 일반적인 실패"));
+    QCOMPARE(m_session->successCount(), 29);
+    QCOMPARE(m_session->failureCount(), 101);
+    QCOMPARE(m_session->failures().size(), 101);
+    QVERIFY(m_session->failures().contains(QStringLiteral("고객121:01000000120")));
+    QVERIFY(m_log.contains(QStringLiteral("전송결과 [1] : 성공 0명, 실패 100명, 부과요금 0")));
+    const auto states = storedStates(m_env->db());
+    QCOMPARE(states.value(QStringLiteral("01000000120")), MessageQueries::kFailed);
+    QCOMPARE(states.value(QStringLiteral("01000000121")), MessageQueries::kDelivered);
 }
 
-void TestGateway::textAndVoiceKeepTheirOwnBatches()
+void TestGateway::troubleChargesOnce_data()
 {
+    QTest::addColumn<QJsonObject>("scenario");
+    QTest::addColumn<int>("submitsAtLeast");
+    // The client waits 700 ms for an answer; the late ones come after 1.5 s.
+    QTest::newRow("every submit answers late")
+        << QJsonObject{{"late", QJsonObject{{"1:1", 1}, {"1:2", 1}}}} << 4;
+    QTest::newRow("answers dropped") << QJsonObject{{"drop", QJsonObject{{"1:1", 1}, {"1:2", 1}}}} << 4;
+    QTest::newRow("500 then 200") << QJsonObject{{"error500", QJsonObject{{"1:1", 1}, {"1:2", 1}}}} << 4;
+    QTest::newRow("401 once, signed in again") << QJsonObject{{"unauthorized", QJsonObject{{"1:2", 1}}}} << 3;
+    QTest::newRow("results late") << QJsonObject{{"results_late", 3}} << 2;
+    QTest::newRow("results dropped") << QJsonObject{{"results_drop", 3}} << 2;
+    QTest::newRow("results slow") << QJsonObject{{"result_delay_ms", 1500}} << 2;
+}
+
+void TestGateway::troubleChargesOnce()
+{
+    QFETCH(QJsonObject, scenario);
+    QFETCH(int, submitsAtLeast);
+    m_peer->setScenario(scenario);
+    m_gate->setTimeout(700);
     connectDemo();
-    QList<RecipientRow> rows = people(3);
-    sendAndSettle(MsgKind::Text, rows, 3);
-    // The voice send's batch 1 is reported failed, and a late result for the
-    // text batch 1 arrives meanwhile: the failure list gets the voice batch.
-    m_peer->setScenario({{"results", QJsonObject{{"2:1", 3}}}});
-    const auto out = m_session->connectGate(QStringLiteral("demo"), QStringLiteral("demo"));
-    QVERIFY(out.sendAllowed);
-    m_peer->pushResult(1, 1, 5);
-    sendAndSettle(MsgKind::Voice, rows, 3);
-    QCOMPARE(m_session->failures(), (QStringList{QStringLiteral("고객1:0200000000"), QStringLiteral("고객2:0200000001"),
-                                                 QStringLiteral("고객3:0200000002")}));
-    const QJsonObject voice = m_peer->submitted().last().toObject();
-    QCOMPARE(voice.value("kind").toInt(), 2);
-    QCOMPARE(voice.value("voice").toString(), QStringLiteral("이번 주 전 품목 10% 할인"));
-    QCOMPARE(voice.value("sms").toString(), QString());
+    const QString msg = sendAndSettle(MsgKind::Text, people(150), 150);
+    QCOMPARE(msg, XroshotSession::kDoneText);
+    QVERIFY(m_peer->submitted().size() >= submitsAtLeast);
+    if (scenario.contains(QStringLiteral("unauthorized")))
+        QCOMPARE(m_peer->binds().size(), 2); // signed in again once
+    // Charged once each, whatever the network did; counted once each.
+    const QStringList charged = m_peer->charged();
+    QCOMPARE(charged.size(), 150);
+    QCOMPARE(QSet<QString>(charged.cbegin(), charged.cend()).size(), 150);
+    QCOMPARE(m_session->successCount(), 150);
+    QCOMPARE(m_session->failureCount(), 0);
+    QVERIFY(!m_session->resultsPending());
+    const auto states = storedStates(m_env->db());
+    QCOMPARE(states.size(), 150);
+    QCOMPARE(QSet<QString>(states.cbegin(), states.cend()), QSet<QString>{MessageQueries::kDelivered});
 }
 
-namespace {
-// Accepts everything; keeps the callback for the test to call from elsewhere.
-class MemoryGate : public MsgGate
+void TestGateway::secondRefusalStops_data()
 {
-public:
-    XResultCallback callback = nullptr;
-    int fn_x_bind(int, const char *, const char *, const char *, int, XResultCallback cb, int, int, int *result) override
-    {
-        callback = cb;
-        *result = 0;
-        return 1;
-    }
-    int fn_x_user_info(const char *, const char *, const char *, const char *, char *o1, char *, char *, char *,
-                       int *result) override
-    {
-        qstrcpy(o1, "1");
-        *result = 0;
-        return 1;
-    }
-    int fn_x_money_status(const char *, const char *, const char *, const char *, int *out, int *result) override
-    {
-        out[0] = 2;
-        out[1] = 25;
-        *result = 0;
-        return 1;
-    }
-    int fn_x_submit_2(int, int, int, const char *, const char *, const char *, const char *, int, const char *,
-                      const char *, const char *, int, int, const char *, const char *, const char *, int,
-                      const char *) override
-    {
-        return 1;
-    }
-    void fn_x_unbind(const char *, const char *) override {}
-};
-} // namespace
+    QTest::addColumn<QJsonObject>("scenario");
+    QTest::addColumn<int>("charged");
+    QTest::newRow("submit") << QJsonObject{{"unauthorized", QJsonObject{{"1:1", 2}}}} << 0;
+    QTest::newRow("results") << QJsonObject{{"results_unauthorized", 2}} << 50;
+}
 
-void TestGateway::callbackFromAnotherThread()
+void TestGateway::secondRefusalStops()
 {
-    MemoryGate gate;
-    XroshotSession session(gate, m_peer->settings());
-    session.setAcceptWait(0);
-    QVERIFY(session.connectGate(QStringLiteral("x"), QStringLiteral("y")).sendAllowed);
-    QSignalSpy finished(&session, &XroshotSession::sendFinished);
-    session.startSend(MsgKind::Text, form(MsgKind::Text), QStringLiteral("20260510142919"),
-                      BuildSendBatches(people(150), MsgKind::Text, true).batches, 0);
-    QVERIFY(finished.wait(5000));
-    QList<QThread *> updatedOn;
-    connect(&session, &XroshotSession::countersChanged, this, [&] { updatedOn << QThread::currentThread(); });
-    int returned[2] = {};
-    QThread *t = QThread::create([&] {
-        returned[0] = gate.callback(1, 0, 0, 0, 1, 0, 2000, 0);
-        returned[1] = gate.callback(1, 0, 0, 5, 2, 0, 0, 0);
-    });
-    t->start();
-    QVERIFY(t->wait(5000));
-    delete t;
-    QCOMPARE(returned[0], 1);
-    QCOMPARE(returned[1], 1);
-    QTRY_COMPARE(session.successCount() + session.failureCount(), 150);
-    QCOMPARE(session.successCount(), 100);
-    QCOMPARE(session.failureCount(), 50);
-    // The counters changed on the screen's thread, never the caller's.
-    QCOMPARE(updatedOn, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+    QFETCH(QJsonObject, scenario);
+    QFETCH(int, charged);
+    m_peer->setScenario(scenario);
+    connectDemo();
+    QSignalSpy stopped(m_session.get(), &XroshotSession::stopped);
+    m_session->startSend(MsgKind::Text, form(MsgKind::Text), QStringLiteral("20260510142919"),
+                         BuildSendBatches(people(50), MsgKind::Text, true).batches, 0);
+    QVERIFY(stopped.wait(10000));
+    QVERIFY(stopped.first().at(0).toString().contains(QStringLiteral("인증을 거부")));
+    QCOMPARE(m_peer->binds().size(), 2); // signed in again once, no more
+    QVERIFY(m_log.contains(QStringLiteral("다시 로그인합니다.")));
+    QVERIFY(std::any_of(m_log.cbegin(), m_log.cend(), [](const QString &l) { return l.contains(QStringLiteral("멈췄습니다")); }));
+    QCOMPARE(m_peer->charged().size(), charged);
+    // Nothing more is asked: no look-up runs that could sign in again.
+    QVERIFY(!m_session->isLookingUp());
+    QVERIFY(!m_session->isSending());
+    QCOMPARE(m_peer->binds().size(), 2);
+}
+
+void TestGateway::resultsOutliveTheSession()
+{
+    // Results come 1.5 s after the submit; the screen closes before.
+    m_peer->setScenario({{"result_delay_ms", 1500}});
+    connectDemo();
+    QSignalSpy finished(m_session.get(), &XroshotSession::sendFinished);
+    m_session->startSend(MsgKind::Text, form(MsgKind::Text), QStringLiteral("20260510142919"),
+                         BuildSendBatches(people(120), MsgKind::Text, true).batches, 0);
+    QVERIFY(finished.wait(10000));
+    m_session.reset();
+    auto states = storedStates(m_env->db());
+    QCOMPARE(states.size(), 120);
+    QCOMPARE(QSet<QString>(states.cbegin(), states.cend()), QSet<QString>{MessageQueries::kAccepted});
+
+    // As after a restart: a new session reads what is open and asks again.
+    XroshotSession again(*m_gate, &m_env->db());
+    again.setPollInterval(50);
+    QSignalSpy settled(&again, &XroshotSession::resultsSettled);
+    QCOMPARE(again.resumeStored(), 2);
+    connectDemo(&again);
+    QVERIFY(settled.wait(10000));
+    states = storedStates(m_env->db());
+    QCOMPARE(QSet<QString>(states.cbegin(), states.cend()), QSet<QString>{MessageQueries::kDelivered});
+    QCOMPARE(m_peer->charged().size(), 120);
+    QCOMPARE(again.resumeStored(), 0); // nothing open any more
+}
+
+void TestGateway::stopAnswersAtOnce()
+{
+    // Each submit answers after 1.5 s; "중지" during the first one requests
+    // nothing more, and what was under way still counts.
+    m_peer->setScenario({{"late", QJsonObject{{"1:1", 1}, {"1:2", 1}, {"1:3", 1}}}, {"late_ms", 1500}});
+    connectDemo();
+    QSignalSpy finished(m_session.get(), &XroshotSession::sendFinished);
+    m_session->startSend(MsgKind::Text, form(MsgKind::Text), QStringLiteral("20260510142919"),
+                         BuildSendBatches(people(300), MsgKind::Text, true).batches, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->submitted().size() == 1, 5000);
+    QElapsedTimer t;
+    t.start();
+    m_session->stopSend();
+    QVERIFY(t.elapsed() < 100);
+    QVERIFY(!m_session->isSending());
+    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->successCount(), 100, 10000);
+    QCOMPARE(m_peer->submitted().size(), 1);
+    QCOMPARE(m_peer->charged().size(), 100);
+    const auto states = storedStates(m_env->db());
+    QCOMPARE(states.size(), 300);
+    QCOMPARE(states.values().count(MessageQueries::kFailed), 200); // recorded as not sent
 }
 
 QTEST_MAIN(TestGateway)

@@ -1,6 +1,9 @@
 #include "GatewayPeer.h"
+#include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/MessagingSettings.h"
 #include "common/IniKeys.h"
+#include "common/Cp949.h"
 #include "data/Dm.h"
 #include "sms/HttpsMsgGate.h"
 #include "sms/TFrmXroshot.h"
@@ -50,6 +53,14 @@ void saveScreen(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     QVERIFY(w->grab().save(QDir(dir).filePath(name)));
+    // For a screenshot of the whole display taken from outside: the window
+    // stays as it is until the taker leaves "<name>.taken" beside it.
+    if (qEnvironmentVariableIsSet("TAMVO_SCREENS_HOLD")) {
+        QFile ready(QDir(dir).filePath(name + QStringLiteral(".ready")));
+        QVERIFY(ready.open(QIODevice::WriteOnly));
+        ready.close();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(dir).filePath(name + QStringLiteral(".taken"))), 120000);
+    }
 }
 } // namespace
 
@@ -65,6 +76,7 @@ private slots:
     void reservationUsesTheGatewaysClock();
     void operatorPagesOpenInTheBrowser();
     void closingMidSendAsksFirst();
+    void advertisingTextAsItArrives();
 
 private:
     void connectScreen(TFrmXroshot &frm);
@@ -83,11 +95,12 @@ void TestXroshotScreen::initTestCase()
 
 void TestXroshotScreen::connectScreen(TFrmXroshot &frm)
 {
-    frm.gate().setPollInterval(50);
+    frm.session().setPollInterval(50);
+    frm.cbPurpose->setCurrentIndex(1); // 정보, unless a case says otherwise
     frm.edId->setText(QStringLiteral("shop"));
     frm.edPassword->setText(QStringLiteral("s3cret-pw"));
     QTest::keyClick(frm.edPassword, Qt::Key_Return);
-    QCOMPARE(frm.btnConnect->text(), QStringLiteral("접속 완료"));
+    QTRY_COMPARE_WITH_TIMEOUT(frm.btnConnect->text(), QStringLiteral("접속 완료"), 10000);
     QVERIFY(!frm.btnConnect->isEnabled());
     QVERIFY(frm.btnSmsSend->isEnabled());
     QVERIFY(frm.edPassword->text().isEmpty());
@@ -139,7 +152,7 @@ void TestXroshotScreen::sendsTheListAndShowsResults()
     QCOMPARE(frm.lstFailures->count(), 100);
     QCOMPARE(frm.lstFailures->item(0)->text(), QStringLiteral("고객101:01000000100"));
     QCOMPARE(frm.tabs->currentIndex(), 3);
-    QVERIFY(frm.memLog->toPlainText().contains(QStringLiteral("전송결과 : (XR)크로샷 머니 부족")));
+    QVERIFY(frm.memLog->toPlainText().contains(QStringLiteral("전송결과 [2] : 성공 0명, 실패 100명, 부과요금 0")));
     QVERIFY(!frm.btnSmsSend->isEnabled());
     QVERIFY(frm.btnVoiceSend->isEnabled());
     QVERIFY(grabbed);
@@ -197,7 +210,7 @@ void TestXroshotScreen::tooManyRecipientsSendNothing()
     frm.edSms->setPlainText(QStringLiteral("내용"));
     frm.btnSmsSend->click();
     QCOMPARE(env.prompt()->lastText(), QStringLiteral("동시 전송할 인원수가 허용범위를 초과하였습니다.\r\r분할하여 발송하시기 바랍니다."));
-    QTest::qWait(200);
+    QVERIFY(!frm.session().isSending()); // refused before anything was started
     QVERIFY(m_peer->submitted().isEmpty());
     QVERIFY(frm.btnSmsSend->isEnabled()); // nothing went, so it may go once divided
 
@@ -214,6 +227,7 @@ void TestXroshotScreen::typingAndSavedTexts()
     TestEnv env;
     TFrmXroshot frm(m_peer->settings());
     frm.show();
+    frm.cbPurpose->setCurrentIndex(1); // 정보: the text goes as typed
     // Typing past 80 bytes cuts back on a character boundary.
     frm.edSms->setPlainText(QString(79, QLatin1Char('a')) + QStringLiteral("가"));
     QCOMPARE(env.prompt()->lastText(), QStringLiteral("더 이상 입력 할 수 없습니다."));
@@ -358,14 +372,101 @@ void TestXroshotScreen::closingMidSendAsksFirst()
     QVERIFY(env.prompt()->lastText().contains(QStringLiteral("%1명에게는 보내지 않습니다").arg(left)));
     QVERIFY(frm.session().isSending());
 
-    // Yes: nothing more is requested.
+    // Yes: nothing more is requested. Once the request under way has its
+    // answer the send is over, and nothing can follow it.
+    QSignalSpy finished(&frm.session(), &XroshotSession::sendFinished);
     env.prompt()->yes();
     frm.done(0);
     QVERIFY(!frm.isVisible());
+    QVERIFY(!frm.session().isSending());
+    QCOMPARE(frm.session().unrequestedPeople(), 0);
+    QVERIFY(finished.count() > 0 || finished.wait(10000));
     const qsizetype requested = m_peer->submitted().size();
-    QTest::qWait(900);
-    QCOMPARE(m_peer->submitted().size(), requested);
     QVERIFY(requested - before < 3);
+}
+
+void TestXroshotScreen::advertisingTextAsItArrives()
+{
+    TestEnv env;
+    QTemporaryDir keys;
+    MessagingSettings::setKeysFile(keys.filePath(QStringLiteral("message-keys")));
+    MessagingSettings m;
+    m.optOut = QStringLiteral("무료수신거부 080-123-4567");
+    m.senderNumber = QStringLiteral("0212345678");
+    QVERIFY(m.save(env.programDir()));
+    env.db().insert(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("탐보상점")},
+                                             {QStringLiteral("Tel"), QStringLiteral("02-555-1234")}});
+    // Two who allow, one who refused, one blank who bought two months ago
+    // (the sale exception), one blank who bought eight months ago, and one
+    // blank who never bought.
+    const QDate today = Clock::today();
+    const struct
+    {
+        const char *gono, *dmyn;
+        int monthsAgo; // last sale, -1 none
+    } people[] = {{"000001", "허용", -1}, {"000002", "허용", -1}, {"000003", "거부", 1},
+                  {"000004", "", 2},     {"000005", "", 8},     {"000006", "", -1}};
+    for (const auto &p : people) {
+        env.addCustomer({{"Gono", p.gono}, {"gName", QStringLiteral("고객%1").arg(p.gono)},
+                         {"HandPhone", QStringLiteral("010-5555-%1").arg(QString::fromLatin1(p.gono).right(4))},
+                         {"Dmyn", QString::fromUtf8(p.dmyn)}});
+        if (p.monthsAgo >= 0)
+            env.db().insert(QStringLiteral("Pay"), {{"Gono", p.gono}, {"Gjong", QStringLiteral("판매")},
+                                                    {"GDate", today.addMonths(-p.monthsAgo).toString(QStringLiteral("yyyy-MM-dd"))}});
+    }
+    env.dm()->DmQuery->open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\" FROM \"Gomast\" ORDER BY \"Gono\""));
+
+    TFrmXroshot frm(m_peer->settings());
+    frm.resize(1000, 700);
+    frm.show();
+    QCOMPARE(frm.cbPurpose->currentText(), QStringLiteral("광고")); // the default
+    frm.btnReadListClick();
+    QCOMPARE(frm.lblLeftOut->text(), QStringLiteral("광고 제외 3명 (수신 동의 없음 2명, 수신 거부 1명)"));
+    frm.tabs->setCurrentIndex(1);
+    frm.edSmsSubject->setText(QStringLiteral("연말 행사"));
+    frm.edSmsCallback->setText(QStringLiteral("0212345678"));
+    frm.edSms->setPlainText(QStringLiteral("연말 전 품목 20% 할인"));
+    const QString arrives = QStringLiteral("(광고)탐보상점 02-555-1234\n연말 전 품목 20% 할인\n무료수신거부 080-123-4567");
+    QCOMPARE(frm.edSmsPreview->toPlainText(), arrives);
+    QCOMPARE(frm.lblSmsBytes->text(), QStringLiteral("%1/80 Byte").arg(Cp949Length(arrives)));
+    saveScreen(&frm, QStringLiteral("xroshot_advertising.png"));
+    // The contact is left out where it is the number the text comes from.
+    frm.edSmsCallback->setText(QStringLiteral("025551234"));
+    QVERIFY(frm.edSmsPreview->toPlainText().startsWith(QStringLiteral("(광고)탐보상점\n")));
+    frm.edSmsCallback->setText(QStringLiteral("0212345678"));
+    // Typing past the limit counts what the advertisement adds.
+    frm.edSms->setPlainText(QString(40, QChar(0xAC00)));
+    QCOMPARE(env.prompt()->lastText(), QStringLiteral("더 이상 입력 할 수 없습니다."));
+    const int composed = Cp949Length(frm.edSmsPreview->toPlainText());
+    QVERIFY2(composed <= 80 && composed >= 79, qPrintable(QString::number(composed))); // cut on a syllable
+    frm.edSms->setPlainText(QStringLiteral("연말 전 품목 20% 할인"));
+
+    connectScreen(frm);
+    frm.cbPurpose->setCurrentIndex(0);
+    // At night an advertisement is refused, naming the rule.
+    Clock::setFixed(QDateTime(today, QTime(21, 30)));
+    frm.btnSmsSend->click();
+    QVERIFY(env.prompt()->lastText().contains(QStringLiteral("제50조제3항")));
+    QVERIFY(m_peer->submitted().isEmpty());
+    // So is a reservation for 07:50 the next morning.
+    frm.chkReserve->setChecked(true);
+    frm.edReserveDate->setDate(today.addDays(1));
+    frm.cbHour->setCurrentIndex(7);
+    frm.cbMinute->setCurrentIndex(5);
+    frm.btnSmsSend->click();
+    QVERIFY(env.prompt()->lastText().contains(QStringLiteral("오후 9시부터 다음 날 오전 8시")));
+    frm.chkReserve->setChecked(false);
+    Clock::setFixed(QDateTime(today, QTime(14, 0)));
+    frm.btnSmsSend->click();
+    Clock::clearFixed();
+    QTRY_VERIFY_WITH_TIMEOUT(env.prompt()->sawText(XroshotSession::kDoneText), 15000);
+    const QJsonObject sent = m_peer->submitted().first().toObject();
+    QCOMPARE(sent.value("sms").toString(), arrives);
+    QCOMPARE(sent.value("advertising").toBool(), true);
+    QCOMPARE(sent.value("recipients").toString(),
+             QStringLiteral("고객000001:01055550001;고객000002:01055550002;고객000004:01055550004;"));
+    QVERIFY(frm.memLog->toPlainText().contains(QStringLiteral("광고 제외 3명")));
+    MessagingSettings::setKeysFile(QString());
 }
 
 QTEST_MAIN(TestXroshotScreen)
