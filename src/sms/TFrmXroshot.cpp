@@ -551,6 +551,8 @@ void TFrmXroshot::btnReadListClick()
         grdList->setItem(i, 4, new QTableWidgetItem(r.tel));
         progress->setValue(i + 1);
     }
+    // Read: the bar goes back to empty, so it only ever shows what was sent.
+    progress->setValue(0);
     grdList->viewport()->update();
     lblListCount->setText(count(int(m_rows.size())));
     readConsents();

@@ -212,6 +212,7 @@ void TestXroshotScreen::tooManyRecipientsSendNothing()
     QCOMPARE(env.prompt()->lastText(), QStringLiteral("동시 전송할 인원수가 허용범위를 초과하였습니다.\r\r분할하여 발송하시기 바랍니다."));
     QVERIFY(!frm.session().isSending()); // refused before anything was started
     QVERIFY(m_peer->submitted().isEmpty());
+    QCOMPARE(frm.progress->value(), 0); // the list was read, nothing sent
     QVERIFY(frm.btnSmsSend->isEnabled()); // nothing went, so it may go once divided
 
     // Unchecking one leaves exactly 10,000: those go.
