@@ -91,6 +91,16 @@ void TFrmPreview::resizeEvent(QResizeEvent *event)
         showPage();
 }
 
+// Drawn again once the window has its size: the sheet drawn in the
+// constructor saw a viewport not yet laid out (and a list may have turned
+// to landscape since).
+void TFrmPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_sheet)
+        showPage();
+}
+
 QPushButton *TFrmPreview::button(const QString &caption) const
 {
     for (QPushButton *b : m_buttons)
