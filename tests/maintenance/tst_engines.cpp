@@ -31,6 +31,8 @@ class TstEngines : public QObject
                   QString());
         // A gap at the top of the numbering: the next customer must not reuse it.
         db.exec(QStringLiteral("DELETE FROM \"Gomast\" WHERE \"Num\" > 22"));
+        for (const char *t : {"Pay", "Sales"}) // their sales go with them, as a deletion does
+            db.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"Gono\" > '00022'").arg(QString::fromLatin1(t)));
     }
 
     static QString newCustomerNum(Database &db)
