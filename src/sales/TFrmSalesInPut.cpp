@@ -19,6 +19,7 @@
 #include "widgets/MoneyEdit.h"
 #include "widgets/Prompt.h"
 
+#include <QFontMetrics>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,11 +233,16 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     grdLines->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     grdLines->verticalHeader()->setVisible(false);
     {
-        const int cw = fontMetrics().averageCharWidth();
-        const int widths[] = {10, 17, 0, 10, 6, 6, 10, 12};
-        for (int i = 0; i < int(std::size(widths)); ++i)
-            if (widths[i])
-                grdLines->setColumnWidth(i, widths[i] * cw + 14);
+        // Each column as wide as its widest usual value or its heading, so a
+        // 9-digit product code is never cut; the name takes the rest.
+        const char *samples[] = {"000000000", "0000000000000", nullptr, "000,000,000", "0,000",
+                                 "00.00", "000,000,000", "0,000,000,000"};
+        const QFontMetrics fm = grdLines->fontMetrics();
+        for (int i = 0; i < int(std::size(samples)); ++i)
+            if (samples[i])
+                grdLines->setColumnWidth(i, std::max(fm.horizontalAdvance(QString::fromLatin1(samples[i])),
+                                                     fm.horizontalAdvance(heads.value(i)))
+                                                + 16);
         grdLines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     }
     grdLines->setTabKeyNavigation(false);
