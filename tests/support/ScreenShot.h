@@ -22,7 +22,8 @@ inline void ScreenShot(QWidget *w, const QString &name)
     w->activateWindow();
     if (!QTest::qWaitForWindowExposed(w))
         qWarning("ScreenShot: %s was never shown", qPrintable(name));
-    QTest::qWaitFor([w] { return w->isActiveWindow(); }, 2000);
+    if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }, 2000))
+        qWarning("ScreenShot: %s never became active", qPrintable(name)); // taken anyway
     // Painted and handed to the X server before the picture is taken.
     w->repaint();
     QGuiApplication::sync();
