@@ -51,7 +51,7 @@ QList<DeletionLog::Entry> logOf(Database &db)
 void fill(Database &db)
 {
     db.insert(QStringLiteral("Gomast"), {{"Gono", "00001"}, {"gName", "홍길동"}, {"Outpay", 30000.0}, {"MiPay", 5000.0}});
-    db.insert(QStringLiteral("Sangpum"), {{"SangCode", "A1"}, {"SangName", "볼펜"}, {"Jaego", 10}});
+    db.insert(QStringLiteral("Sangpum"), {{"SangCode", "A1"}, {"BarCode", "A1"}, {"SangName", "볼펜"}, {"Jaego", 10}});
     auto pay = [&](const char *kind, const char *code, double sum, double cash) {
         return db.insert(QStringLiteral("Pay"), {{"Gono", "00001"}, {"Gjong", QString::fromUtf8(kind)}, {"GDate", "2026-12-17"},
                                                  {"SalesCode", QString::fromUtf8(code)}, {"SumPay", sum}, {"CashPay", cash}});

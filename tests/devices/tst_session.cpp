@@ -444,7 +444,8 @@ void TstSession::deviceNoiseRaisesOneBox()
         QVERIFY(ref.shown.contains(QStringLiteral("알 수 없는 오류 코드 NC2077")));
     QVERIFY(!ref.shown.contains(QString()));
     // The count is in the device log, and so the status bar.
-    QVERIFY(DeviceLog::shared().lastProblem().contains(QStringLiteral("장치 알림 %1건이 더").arg(expected - 1)));
+    QVERIFY2(DeviceLog::shared().lastProblem().contains(QStringLiteral("장치 알림 %1건이 더").arg(session.noticeRepeats())),
+             qPrintable(DeviceLog::shared().lastProblem()));
     QFile f(QDir(m_env->dataDir()).filePath("device.log"));
     QVERIFY(f.size() > 0 && f.size() <= DeviceLog::kMaxBytes);
     Prompt::setHandler(nullptr);

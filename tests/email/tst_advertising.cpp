@@ -81,7 +81,7 @@ private slots:
             env.addCustomer({{"Gono", p.gono}, {"gName", QStringLiteral("회원%1").arg(p.gono)},
                              {"Email", QStringLiteral("m%1@mail.co.kr").arg(p.gono)}, {"Dmyn", QString::fromUtf8(p.dmyn)}});
             if (p.recentSale)
-                env.db().insert(QStringLiteral("Pay"), {{"Gono", p.gono}, {"Gjong", QStringLiteral("판매")},
+                env.db().insert(QStringLiteral("Pay"), {{"Gono", p.gono}, {"Gjong", QStringLiteral("판매")}, {"SalesCode", QStringLiteral("S%1").arg(p.gono)},
                                                         {"GDate", Clock::today().addMonths(-1).toString(QStringLiteral("yyyy-MM-dd"))}});
         }
         env.dm()->DmQuery->open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Email\" FROM \"Gomast\" ORDER BY \"Gono\""));
@@ -108,8 +108,9 @@ private slots:
         f.btnSend->click();
         QVERIFY(env.prompt()->lastText().contains(QStringLiteral("가게의 이름")));
         QVERIFY(peer.sessions.isEmpty());
-        env.db().insert(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("탐보상점")},
-                                                 {QStringLiteral("Tel"), QStringLiteral("02-555-1234")}});
+        env.db().update(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("탐보상점")},
+                                                 {QStringLiteral("Tel"), QStringLiteral("02-555-1234")}},
+                        QStringLiteral("1 = 1")); // the one shop row
         f.cbPurpose->setCurrentIndex(1);
         f.cbPurpose->setCurrentIndex(0);
         QVERIFY(f.lbAdPreview->text().contains(QStringLiteral("(광고)봄 세일")));

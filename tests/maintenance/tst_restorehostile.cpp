@@ -178,7 +178,8 @@ class TstRestoreHostile : public QObject
     {
         QString out;
         for (const TableDef &t : AllTables())
-            if (t.name != QLatin1String("Setup"))
+            // The deletion log keeps its newer lines and gains the restore's own.
+            if (t.name != QLatin1String("Setup") && t.name != QLatin1String("DeleteLog"))
                 out += mnt::dumpTable(db, t.name);
         return out;
     }

@@ -182,6 +182,7 @@ void TstStatement::longMemoIsWrappedWhole()
     m_env->db().exec(QStringLiteral("UPDATE \"Gomast\" SET \"Memo\" = ? WHERE \"Gono\" = '00002'"),
                      {memo.join(QLatin1Char(' ')) + QStringLiteral("\n마지막줄")});
     m_env->db().insert(QStringLiteral("Pay"), {{QStringLiteral("Gjong"), QStringLiteral("입금")}, {QStringLiteral("Gono"), QStringLiteral("00002")},
+                                               {QStringLiteral("SalesCode"), QStringLiteral("2004020999999")},
                                                {QStringLiteral("GDate"), QStringLiteral("2004-02-03")}, {QStringLiteral("CashPay"), 1000.0},
                                                {QStringLiteral("Bigo"), QStringLiteral("메모뒤거래")}});
     int pages = 0;

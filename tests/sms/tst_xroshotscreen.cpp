@@ -395,8 +395,9 @@ void TestXroshotScreen::advertisingTextAsItArrives()
     m.optOut = QStringLiteral("무료수신거부 080-123-4567");
     m.senderNumber = QStringLiteral("0212345678");
     QVERIFY(m.save(env.programDir()));
-    env.db().insert(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("탐보상점")},
-                                             {QStringLiteral("Tel"), QStringLiteral("02-555-1234")}});
+    env.db().update(QStringLiteral("User"), {{QStringLiteral("Sangho"), QStringLiteral("탐보상점")},
+                                             {QStringLiteral("Tel"), QStringLiteral("02-555-1234")}},
+                    QStringLiteral("1 = 1")); // the one shop row
     // Two who allow, one who refused, one blank who bought two months ago
     // (the sale exception), one blank who bought eight months ago, and one
     // blank who never bought.
@@ -412,7 +413,7 @@ void TestXroshotScreen::advertisingTextAsItArrives()
                          {"HandPhone", QStringLiteral("010-5555-%1").arg(QString::fromLatin1(p.gono).right(4))},
                          {"Dmyn", QString::fromUtf8(p.dmyn)}});
         if (p.monthsAgo >= 0)
-            env.db().insert(QStringLiteral("Pay"), {{"Gono", p.gono}, {"Gjong", QStringLiteral("판매")},
+            env.db().insert(QStringLiteral("Pay"), {{"Gono", p.gono}, {"Gjong", QStringLiteral("판매")}, {"SalesCode", QStringLiteral("S%1").arg(p.gono)},
                                                     {"GDate", today.addMonths(-p.monthsAgo).toString(QStringLiteral("yyyy-MM-dd"))}});
     }
     env.dm()->DmQuery->open(QStringLiteral("SELECT \"Gono\", \"gName\", \"Tel1\", \"HandPhone\" FROM \"Gomast\" ORDER BY \"Gono\""));
