@@ -237,6 +237,9 @@ void TFrmXroshot::build()
     reserve->addWidget(cbPurpose);
     lblLeftOut = new QLabel(this);
     lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    // Room for the longest count, so it is never cut at the window's edge.
+    lblLeftOut->setMinimumWidth(
+        lblLeftOut->fontMetrics().horizontalAdvance(QStringLiteral("광고 제외 9,999명 (수신 동의 없음 9,999명, 수신 거부 9,999명)")));
     reserve->addWidget(lblLeftOut);
     reserve->addStretch();
     btnStop = new QPushButton(QStringLiteral("중지"), this);
@@ -291,6 +294,7 @@ void TFrmXroshot::build()
     edSmsPreview->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #f4f4f4; }"));
     lSms->addWidget(edSmsPreview, 4, 0, 1, 2);
     lblSmsBytes = new QLabel(QStringLiteral("0/80 Byte"), pSms);
+    lblSmsBytes->setMinimumWidth(lblSmsBytes->fontMetrics().horizontalAdvance(QStringLiteral("0,000/1,000 Byte")) + 8);
     lSms->addWidget(lblSmsBytes, 5, 0);
     btnSmsSend = new QPushButton(QStringLiteral("문자 전송"), pSms);
     lSms->addWidget(btnSmsSend, 5, 1, Qt::AlignRight);
