@@ -1,6 +1,6 @@
 #include "GatewayPeer.h"
+#include "PeerPort.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QThread>
 #include <QTimer>
 
 GatewayPeer::GatewayPeer()
@@ -25,16 +24,9 @@ GatewayPeer::GatewayPeer()
         m_error = QStringLiteral("python3 did not start");
         return;
     }
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && m_proc.state() == QProcess::Running) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            m_port = f.readAll().trimmed().toInt();
-            if (m_port > 0)
-                return;
-        }
-        QThread::msleep(20);
-    }
+    m_port = WaitForPeerPort(m_proc, portFile);
+    if (m_port > 0)
+        return;
     m_error = QStringLiteral("the gateway peer did not start: ") + QString::fromLocal8Bit(m_proc.readAllStandardOutput());
 }
 

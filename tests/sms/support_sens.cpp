@@ -1,6 +1,6 @@
 #include "SensPeer.h"
+#include "PeerPort.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QThread>
 #include <QTimer>
 
 SensPeer::SensPeer()
@@ -26,16 +25,9 @@ SensPeer::SensPeer()
         m_error = QStringLiteral("python3 did not start");
         return;
     }
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && m_proc.state() == QProcess::Running) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            m_port = f.readAll().trimmed().toInt();
-            if (m_port > 0)
-                return;
-        }
-        QThread::msleep(20);
-    }
+    m_port = WaitForPeerPort(m_proc, portFile);
+    if (m_port > 0)
+        return;
     m_error = QStringLiteral("the SENS peer did not start");
 }
 
