@@ -43,10 +43,9 @@ std::optional<QString> wholeWon(const QString &caption, double d)
         .arg(caption, QString::number(d, 'g', 15));
 }
 
-// The product screen's bound for a price; a line's total stays within
-// what the data keeps exactly.
+// The product screen's bound for a price, applied to a line's amount too:
+// well within what the data keeps exactly.
 constexpr double kMaxPrice = 999999999999.0;
-constexpr double kMaxLineAmount = 999999999999999.0;
 
 // A payment field as the dialog holds it: a number, empty (0) or the text
 // typed. Refuses what is not a finite number of 0 or more.
@@ -111,9 +110,6 @@ std::optional<QString> checkLine(const SaleLine &l, int index)
         if (const auto bad = wholeWon(label + QStringLiteral("'의 '") + QString::fromUtf8(a.caption), a.value))
             return bad;
     }
-    if (l.amount() > kMaxLineAmount)
-        return QStringLiteral("'%1'의 판매금액(단가 × 수량)이 너무 큽니다.\r\r%2원까지 입력할 수 있습니다.")
-            .arg(label, money(kMaxLineAmount));
     return std::nullopt;
 }
 
