@@ -305,7 +305,9 @@ void CardSession::later(int ms, std::function<void()> fn)
 {
     // A dialogue replaced in the meantime (settings changed, screen closing)
     // gets no late call.
+    ++m_stepsWaiting;
     QTimer::singleShot(ms, this, [this, generation = m_generation, fn = std::move(fn)] {
+        --m_stepsWaiting;
         if (generation == m_generation)
             guarded(fn);
     });

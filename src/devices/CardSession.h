@@ -42,6 +42,8 @@ public:
     bool noticeShowing() const { return m_noticeShowing; }
     int noticeRepeats() const { return m_noticeRepeats; }
     int noticesShown() const { return m_noticesShown; }
+    // Delayed dialogue steps not yet due (dropped ones count until due).
+    int stepsWaiting() const { return m_stepsWaiting; }
 
     // CardHost
     void send(const QByteArray &bytes) override;
@@ -89,4 +91,5 @@ private:
     int m_noticeRepeats = 0;
     int m_noticesShown = 0;
     int m_generation = 0;
+    int m_stepsWaiting = 0;
 };

@@ -53,7 +53,7 @@ private:
             return;
         w->resize(1400, 760);
         w->show();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         w->grab().save(QDir(dir).filePath(name));
     }
     static void choose(TFrmAnalyze &w, int kind)

@@ -112,9 +112,9 @@ private slots:
             QVERIFY(env.prompt()->shown.isEmpty());
         } else {
             QCOMPARE(env.prompt()->texts(), QStringList{"업데이트 유틸리티가 없습니다.\r\r유틸리티를 다운로드 할까요?"});
-            QTest::qWait(300);
-            QVERIFY(!QFileInfo::exists(dir.filePath("utility-ran")));
+            // Starting the utility would have ended the login at once.
             QVERIFY(Session::LoggedIn);
+            QVERIFY(!QFileInfo::exists(dir.filePath("utility-ran")));
         }
     }
 };

@@ -1,3 +1,4 @@
+#include "support/ChildHold.h"
 #include "support/ScriptedPrompt.h"
 #include "app/DataFolderLock.h"
 #include "app/Startup.h"
@@ -147,7 +148,7 @@ int holdData(const QString &dataDir)
     }
     std::printf("HOLD %s\n", qPrintable(Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
     std::fflush(stdout);
-    QThread::sleep(120);
+    holdUntilKilled();
     return 0;
 }
 

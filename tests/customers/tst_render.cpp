@@ -134,7 +134,7 @@ void TstRender::renderScreens()
     QVERIFY(screen.locateCustomer(QStringLiteral("00012")));
     screen.Memo->setVisible(true);
     screen.Memo->setPlainText(QStringLiteral("[14:20:01] ENQ\n[14:20:01] ACK\n[14:20:02] 카드 기록 완료"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the memo's layout settles
     save(&screen, "customers_screen.png");
     screen.Memo->setVisible(false);
     screen.PageControl1->setCurrentIndex(1);

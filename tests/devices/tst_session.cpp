@@ -291,7 +291,7 @@ void TstSession::pausedStepDroppedWhenSettingsChange()
     TFrmSales s;
     s.FormActivate();
     QTRY_VERIFY2(m_dev->done(), qPrintable(m_dev->mismatch));
-    QTest::qWait(100);
+    QTRY_VERIFY(CardSession::of(s).stepsWaiting() > 0);
     // The writer's one-second pause is pending when the device changes:
     // the old dialogue is gone and nothing of it runs afterwards.
     m_dev->expect(tw("C20"));
@@ -299,9 +299,13 @@ void TstSession::pausedStepDroppedWhenSettingsChange()
     s.FormActivate();
     QVERIFY(!CardSession::of(s).kb101s());
     QVERIFY(CardSession::of(s).transport().isOpen());
-    QTest::qWait(1300); // a late "C14" of the old writer would arrive here
-    QVERIFY(m_dev->done());
-    QVERIFY(m_dev->mismatch.isEmpty());
+    // Once the old pause is due, a late "C14" of the old writer would have
+    // gone out; the port keeps order, so it would arrive before the eject.
+    QTRY_COMPARE_WITH_TIMEOUT(CardSession::of(s).stepsWaiting(), 0, 5000);
+    m_dev->expect(tw("C00"));
+    CardSession::of(s).eject();
+    QTRY_VERIFY2(m_dev->done() || !m_dev->mismatch.isEmpty(), qPrintable(m_dev->mismatch));
+    QVERIFY2(m_dev->mismatch.isEmpty(), qPrintable(m_dev->mismatch));
 }
 
 void TstSession::mismatchedCheckBytesLoggedInDataFolder()

@@ -1,4 +1,5 @@
 #include "MntFixture.h"
+#include "support/ChildHold.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnv.h"
 #include "support/TestServer.h"
@@ -63,7 +64,7 @@ int runExitChild(const QString &programDir, const QString &stopAt)
     auto hold = [] {
         std::fprintf(stdout, "HOLD\n");
         std::fflush(stdout);
-        QThread::sleep(120);
+        holdUntilKilled();
     };
     struct SavingShown : QObject
     {
@@ -90,8 +91,8 @@ int runExitChild(const QString &programDir, const QString &stopAt)
         auto *form = qobject_cast<TFrmAutoBackup *>(d);
         if (!form)
             return QDialog::Rejected;
-        QTest::qWaitFor([&] { return form->done(); }, 120000);
-        return QDialog::Accepted;
+        // The parent kills this child while it saves; finishing counts as done.
+        return QTest::qWaitFor([&] { return form->done(); }, 120000) ? QDialog::Accepted : QDialog::Rejected;
     });
     RunExitBackupCheck(nullptr);
     std::fprintf(stdout, "DONE\n");

@@ -1,4 +1,5 @@
 #include "MntFixture.h"
+#include "support/ChildHold.h"
 #include "support/TestEnv.h"
 #include "support/TestServer.h"
 
@@ -54,7 +55,7 @@ int runChild(const QString &programDir, const QString &stopAt)
     auto hold = [&](const char *phase) {
         if (stopAt == QLatin1String(phase)) {
             say("HOLD");
-            QThread::sleep(120);
+            holdUntilKilled();
         }
     };
     bool packing = false;
@@ -91,7 +92,7 @@ RestoreStepHook holdAt(const QString &stopAt)
         say("STEP " + step.toUtf8());
         if (stopAt == step || stopAt == QString::number((*count)++)) {
             say("HOLD");
-            QThread::sleep(120);
+            holdUntilKilled();
         }
     };
 }
@@ -384,7 +385,6 @@ private slots:
             while (!said.contains("FILE") && t.elapsed() < 60000 && child.state() == QProcess::Running)
                 if (child.waitForReadyRead(100))
                     said += child.readAllStandardOutput();
-            QThread::msleep(150);
         } else {
             while (!said.contains("HOLD") && t.elapsed() < 60000 && child.state() == QProcess::Running)
                 if (child.waitForReadyRead(100))

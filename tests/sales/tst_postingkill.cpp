@@ -9,6 +9,7 @@
 //
 // The child is this test program started again with --posting-child.
 #include "PostingTestUtil.h"
+#include "support/ChildHold.h"
 #include "support/TestEnv.h"
 
 #include "common/Clock.h"
@@ -56,7 +57,7 @@ public:
             const QString at = m_op + QLatin1Char(':') + step;
             if (at == target && m_done >= skip) {
                 say(QStringLiteral("HOLD ") + at);
-                QThread::sleep(120);
+                holdUntilKilled();
             }
         });
     }
