@@ -8,11 +8,11 @@
 //   TAMVO_SOURCE_DIR=/path/to/source QT_QPA_PLATFORM=offscreen build/bench/bench_sms_responsiveness
 #include "data/Dm.h"
 #include "sms/HttpsMsgGate.h"
+#include "sms/PeerPort.h"
 #include "sms/XroshotSession.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -25,7 +25,6 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -78,12 +77,7 @@ int main(int argc, char **argv)
                                            QStringLiteral("--make-cert"), dir.filePath(QStringLiteral("tls")),
                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"),
                                            portFile, QStringLiteral("--exit-with-parent")});
-    int port = 0;
-    for (QDeadlineTimer d(15000); !d.hasExpired() && port == 0; QThread::msleep(20)) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            port = f.readAll().trimmed().toInt();
-    }
+    const int port = WaitForPeerPort(peer, portFile);
     if (port == 0) {
         std::fprintf(stderr, "the gateway peer did not start (TAMVO_SOURCE_DIR?)\n");
         return 1;

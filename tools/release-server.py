@@ -9,31 +9,10 @@ prints the [Download] lines for Install.ini (Server and CaFile).
 """
 import argparse
 import functools
-import os
-import ssl
-import subprocess
 import sys
-import threading
-import time
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
-
-def make_cert(folder):
-    os.makedirs(folder, exist_ok=True)
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
-    ext = os.path.join(folder, "server.ext")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run = lambda *a: subprocess.run(["openssl", *a], check=True, capture_output=True)
-    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "30", "-subj", "/CN=Tamvo local release CA",
-        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                "extendedKeyUsage=serverAuth\n")
-    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-        "-days", "30", "-extfile", ext)
-    return cert, key, ca
+from localtls import make_cert, serve_tls
 
 
 class Handler(SimpleHTTPRequestHandler):
@@ -53,33 +32,15 @@ def main():
     ap.add_argument("--exit-with-parent", action="store_true")
     a = ap.parse_args()
     if a.make_cert:
-        a.cert, a.key, ca = make_cert(a.make_cert)
+        a.cert, a.key, ca = make_cert(a.make_cert, "Tamvo local release CA")
     elif not (a.cert and a.key):
         sys.exit("--cert and --key, or --make-cert DIR, are needed (HTTPS only)")
     server = ThreadingHTTPServer(("127.0.0.1", a.port), functools.partial(Handler, directory=a.root))
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(a.cert, a.key)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
-    port = server.server_address[1]
-    if a.make_cert:
-        print("[Download]\nServer=https://127.0.0.1:%d\nCaFile=%s" % (port, ca), flush=True)
-    if a.port_file:
-        tmp = a.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write(str(port))
-        os.replace(tmp, a.port_file)
-    if a.exit_with_parent:
-        parent = os.getppid()
 
-        def watch():
-            while os.getppid() == parent:
-                time.sleep(0.5)
-            os._exit(0)
-        threading.Thread(target=watch, daemon=True).start()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    def announce(port):
+        if a.make_cert:
+            print("[Download]\nServer=https://127.0.0.1:%d\nCaFile=%s" % (port, ca), flush=True)
+    serve_tls(server, a.cert, a.key, a.port_file, a.exit_with_parent, announce)
 
 
 if __name__ == "__main__":

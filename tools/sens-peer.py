@@ -37,16 +37,14 @@ import datetime
 import hashlib
 import hmac
 import json
-import os
 import re
-import ssl
-import subprocess
-import sys
 import threading
 import time
 import urllib.parse
 import uuid
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from localtls import make_cert, serve_tls
 
 LOCK = threading.Lock()
 CONFIG = {}
@@ -69,24 +67,6 @@ def take(name):
         STATE["counts"][name] = done + 1
         return True
     return False
-
-
-def make_cert(folder):
-    os.makedirs(folder, exist_ok=True)
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
-    ext = os.path.join(folder, "server.ext")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run = lambda *a: subprocess.run(["openssl", *a], check=True, capture_output=True)
-    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "30", "-subj", "/CN=Tamvo local SENS CA",
-        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                "extendedKeyUsage=serverAuth\n")
-    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-        "-days", "30", "-extfile", ext)
-    return cert, key, ca
 
 
 def euckr_len(text):
@@ -342,30 +322,10 @@ def main():
     CONFIG.update(service_id=a.service_id, access_key=a.access_key, secret_key=a.secret_key,
                   from_numbers=set(a.from_number or ["0212345678"]))
     reset({})
-    cert, key, ca = make_cert(a.make_cert)
+    cert, key, ca = make_cert(a.make_cert, "Tamvo local SENS CA")
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(cert, key)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
-    port = server.server_address[1]
-    print("[Sens]\nBaseAddress=https://127.0.0.1:%d\nCaFile=%s" % (port, ca), flush=True)
-    if a.port_file:
-        tmp = a.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write(str(port))
-        os.replace(tmp, a.port_file)
-    if a.exit_with_parent:
-        parent = os.getppid()
-
-        def watch():
-            while os.getppid() == parent:
-                time.sleep(0.5)
-            os._exit(0)
-        threading.Thread(target=watch, daemon=True).start()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve_tls(server, cert, key, a.port_file, a.exit_with_parent,
+              lambda port: print("[Sens]\nBaseAddress=https://127.0.0.1:%d\nCaFile=%s" % (port, ca), flush=True))
 
 
 if __name__ == "__main__":

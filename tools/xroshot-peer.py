@@ -10,15 +10,14 @@ prints the Install.ini lines to use. The account "demo" / "demo" may send.
 import argparse
 import html
 import json
-import os
 import secrets
-import ssl
-import subprocess
 import sys
 import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from localtls import make_cert, serve_tls
 
 DEFAULT_SCENARIO = {
     # userid -> account
@@ -77,24 +76,6 @@ def fault(name, key=None):
         STATE["faults"][tag] = done + 1
         return True
     return False
-
-
-def make_cert(folder):
-    os.makedirs(folder, exist_ok=True)
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
-    ext = os.path.join(folder, "server.ext")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run = lambda *a: subprocess.run(["openssl", *a], check=True, capture_output=True)
-    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca, "-days", "30", "-subj", "/CN=Tamvo local gateway CA",
-        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                "extendedKeyUsage=serverAuth\n")
-    run("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-        "-days", "30", "-extfile", ext)
-    return cert, key, ca
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -257,34 +238,16 @@ def main():
             scenario.update(json.load(f))
     reset(scenario)
     if a.make_cert:
-        a.cert, a.key, ca = make_cert(a.make_cert)
+        a.cert, a.key, ca = make_cert(a.make_cert, "Tamvo local gateway CA")
     elif not (a.cert and a.key):
         sys.exit("--cert and --key, or --make-cert DIR, are needed (HTTPS only)")
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(a.cert, a.key)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
-    port = server.server_address[1]
-    if a.make_cert:
-        print("[Xroshot]\nBaseAddress=https://127.0.0.1:%d\nDomain=xroshot.local\nServiceCode=100000000001\n"
-              "PartnerCode=10000001\nCaFile=%s" % (port, ca), flush=True)
-    if a.port_file:
-        tmp = a.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write(str(port))
-        os.replace(tmp, a.port_file)
-    if a.exit_with_parent:
-        parent = os.getppid()
 
-        def watch():
-            while os.getppid() == parent:
-                time.sleep(0.5)
-            os._exit(0)
-        threading.Thread(target=watch, daemon=True).start()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    def announce(port):
+        if a.make_cert:
+            print("[Xroshot]\nBaseAddress=https://127.0.0.1:%d\nDomain=xroshot.local\nServiceCode=100000000001\n"
+                  "PartnerCode=10000001\nCaFile=%s" % (port, ca), flush=True)
+    serve_tls(server, a.cert, a.key, a.port_file, a.exit_with_parent, announce)
 
 
 if __name__ == "__main__":

@@ -19,18 +19,18 @@ QString AccountCodes::nextCode()
     return QStringLiteral("%1").arg(greatest + 1, 4, 10, QLatin1Char('0'));
 }
 
-BookOutcome AccountCodes::save(RowEditor &row)
+Outcome AccountCodes::save(RowEditor &row)
 {
     if (row.text(QStringLiteral("GaejungName")).trimmed().isEmpty())
-        return BookOutcome::refused(QStringLiteral("계정내용을 입력하세요."));
+        return Outcome::refused(QStringLiteral("계정내용을 입력하세요."));
     if (!kinds().contains(row.text(QStringLiteral("Gubun"))))
-        return BookOutcome::refused(QStringLiteral("계정구분은 \"수입\" 또는 \"지출\"을 선택하세요."));
+        return Outcome::refused(QStringLiteral("계정구분은 \"수입\" 또는 \"지출\"을 선택하세요."));
     const RowEditor before = row;
     try {
         Transaction tx(m_db);
         if (!row.isInserting()) {
             if (!TableQueries(m_db).hasRow(row.table(), row.key()))
-                return BookOutcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
+                return Outcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
         } else {
             tx.lockNumbering(AccountQueries::codeNumbering());
             row.setValue(QStringLiteral("GaejungCode"), nextCode());
@@ -39,9 +39,9 @@ BookOutcome AccountCodes::save(RowEditor &row)
         tx.commit();
     } catch (const DbError &e) {
         row = before;
-        return BookOutcome::failed(e);
+        return Outcome::failed(e);
     }
-    return BookOutcome::done();
+    return Outcome::done();
 }
 
 int AccountCodes::usage(const QString &code)

@@ -1,5 +1,5 @@
 #pragma once
-#include "BookOutcome.h"
+#include "core/Outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ public:
     // Writes a register row; a new one takes its code here, under the code
     // lock, in the transaction that writes it. Refuses a row without a name
     // or with a kind other than "수입" or "지출".
-    BookOutcome save(RowEditor &row);
+    Outcome save(RowEditor &row);
 
     // The entries that carry a code (they keep it and their copy of the name
     // when the code is deleted).

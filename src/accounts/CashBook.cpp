@@ -17,11 +17,11 @@ QString CashBook::checkPeriod(const QString &from, const QString &to, const QStr
     return QString();
 }
 
-BookOutcome CashBook::post(RowEditor &entry)
+Outcome CashBook::post(RowEditor &entry)
 {
     const QString date = entry.text(QStringLiteral("GDate")).trimmed();
     if (!IsValidDateText(date) || date.size() != 10)
-        return BookOutcome::refused(QStringLiteral("월일을 바르게 입력하세요."));
+        return Outcome::refused(QStringLiteral("월일을 바르게 입력하세요."));
     // An entry without a code is allowed: it shows in the ledger and the
     // totals per account, not in the ledger per account.
     for (const QString &f : {QStringLiteral("Inpay"), QStringLiteral("Outpay")})
@@ -37,7 +37,7 @@ BookOutcome CashBook::post(RowEditor &entry)
         if (!entry.isInserting()) {
             const auto stored = q.entry(entry.key());
             if (!stored)
-                return BookOutcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
+                return Outcome::refused(QStringLiteral("수정하던 자료가 지워졌습니다.\r\r목록을 다시 확인하세요."));
             // An old entry without a date: the whole book.
             from = std::min(from, stored->value(QStringLiteral("GDate")).toString());
         }
@@ -47,15 +47,15 @@ BookOutcome CashBook::post(RowEditor &entry)
     } catch (const DbError &e) {
         // A key taken by an insert that was rolled back is no key.
         entry = before;
-        return BookOutcome::failed(e);
+        return Outcome::failed(e);
     }
     // The balance the entry got is stored; keep the buffer in step.
     if (const auto row = AccountQueries(m_db).entry(entry.key()))
         entry.setStored(QStringLiteral("Janpay"), row->value(QStringLiteral("Janpay")));
-    return BookOutcome::done();
+    return Outcome::done();
 }
 
-BookOutcome CashBook::remove(qint64 num)
+Outcome CashBook::remove(qint64 num)
 {
     try {
         Transaction tx(m_db);
@@ -63,21 +63,21 @@ BookOutcome CashBook::remove(qint64 num)
         AccountQueries q(m_db);
         const QString date = q.entryDate(num);
         if (!q.removeEntry(num))
-            return BookOutcome::refused(QStringLiteral("찾을 수 없습니다."));
+            return Outcome::refused(QStringLiteral("찾을 수 없습니다."));
         q.recalcBalances(date);
         tx.commit();
     } catch (const DbError &e) {
-        return BookOutcome::failed(e);
+        return Outcome::failed(e);
     }
-    return BookOutcome::done();
+    return Outcome::done();
 }
 
-BookOutcome CashBook::deletePeriod(const QString &from, const QString &to, const QString &today,
+Outcome CashBook::deletePeriod(const QString &from, const QString &to, const QString &today,
                                    AccountQueries::Totals *deleted)
 {
     const QString bad = checkPeriod(from, to, QStringLiteral("기간을 정확히 선택하세요"));
     if (!bad.isEmpty())
-        return BookOutcome::refused(bad);
+        return Outcome::refused(bad);
     const QString s = ParseDateText(from).toString(Qt::ISODate), e = ParseDateText(to).toString(Qt::ISODate);
     try {
         Transaction tx(m_db);
@@ -95,12 +95,12 @@ BookOutcome CashBook::deletePeriod(const QString &from, const QString &to, const
         if (deleted)
             *deleted = t;
     } catch (const DbError &err) {
-        return BookOutcome::failed(err);
+        return Outcome::failed(err);
     }
-    return BookOutcome::done();
+    return Outcome::done();
 }
 
-BookOutcome CashBook::recalc(const AccountQueries::Progress &progress)
+Outcome CashBook::recalc(const AccountQueries::Progress &progress)
 {
     try {
         Transaction tx(m_db);
@@ -108,7 +108,7 @@ BookOutcome CashBook::recalc(const AccountQueries::Progress &progress)
         AccountQueries(m_db).recalcBalances(QString(), progress);
         tx.commit();
     } catch (const DbError &e) {
-        return BookOutcome::failed(e);
+        return Outcome::failed(e);
     }
-    return BookOutcome::done();
+    return Outcome::done();
 }

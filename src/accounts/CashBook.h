@@ -1,5 +1,5 @@
 #pragma once
-#include "BookOutcome.h"
+#include "core/Outcome.h"
 #include "data/AccountQueries.h"
 
 #include <QString>
@@ -23,16 +23,16 @@ public:
     static QString startAfterEnd();
 
     // Writes an entry (an insert or a change) and recomputes the balances.
-    BookOutcome post(RowEditor &entry);
+    Outcome post(RowEditor &entry);
     // Deletes an entry by Num; refused with "찾을 수 없습니다." when gone.
-    BookOutcome remove(qint64 num);
+    Outcome remove(qint64 num);
     // Deletes the entries from..to and appends, dated `today`, the
     // carried-forward entry "0000" "자료삭제" holding their sums, then
     // recomputes the balances: the book's last balance stays as it was.
-    BookOutcome deletePeriod(const QString &from, const QString &to, const QString &today,
+    Outcome deletePeriod(const QString &from, const QString &to, const QString &today,
                              AccountQueries::Totals *deleted = nullptr);
     // Recomputes every running balance (one transaction).
-    BookOutcome recalc(const AccountQueries::Progress &progress = {});
+    Outcome recalc(const AccountQueries::Progress &progress = {});
 
     static QString carriedForwardCode() { return QStringLiteral("0000"); }
     static QString carriedForwardName() { return QStringLiteral("자료삭제"); }

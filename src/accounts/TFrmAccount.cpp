@@ -29,24 +29,17 @@ const QString kLayoutKey = QStringLiteral("Account");
 const QString kMoney = QStringLiteral(",0;-,0");
 } // namespace
 
-void ShowBookOutcome(QWidget *parent, const BookOutcome &o)
+void ShowBookOutcome(QWidget *parent, const Outcome &o)
 {
-    if (o.kind == BookOutcome::Kind::Failed)
+    if (o.kind == Outcome::Kind::Failed)
         Prompt::error(parent, o.message);
     else if (!o.ok() && !o.message.isEmpty())
         Prompt::info(parent, o.message);
 }
 
 TFrmAccount::TFrmAccount(QWidget *parent)
-    : QDialog(parent)
+    : PeriodWindow(QStringLiteral("FrmAccount"), QStringLiteral("금전출납부"), parent)
 {
-    setObjectName(QStringLiteral("FrmAccount"));
-    setWindowTitle(QStringLiteral("금전출납부"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     sDate = new DateField(toolBar);
     sDate->setObjectName(QStringLiteral("sDate"));
     eDate = new DateField(toolBar);
@@ -188,15 +181,12 @@ void TFrmAccount::reload()
         Prompt::error(this, e.message());
         return;
     }
-    if (keep == 0 || DBGrid->locate(QStringLiteral("Num"), keep) < 0)
-        DBGrid->setCurrentRow(0);
+    keepRow(DBGrid, keep);
 }
 
 qint64 TFrmAccount::currentNum() const
 {
-    if (!m_built || DBGrid->isEmpty() || DBGrid->currentRow() < 0)
-        return 0;
-    return DBGrid->value(QStringLiteral("Num")).toLongLong();
+    return rowNum(DBGrid, m_built);
 }
 
 void TFrmAccount::btnAddClick()
@@ -245,7 +235,7 @@ void TFrmAccount::btnRecalcClick()
     lbBusy->show();
     pbBusy->show();
     pbBusy->setValue(0);
-    const BookOutcome o = CashBook(Dm->db()).recalc([this](int done, int total) {
+    const Outcome o = CashBook(Dm->db()).recalc([this](int done, int total) {
         pbBusy->setMaximum(total);
         pbBusy->setValue(done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,7 +1,7 @@
 #pragma once
-#include "BookOutcome.h"
+#include "core/Outcome.h"
 
-#include <QDialog>
+#include "widgets/PeriodWindow.h"
 
 class DataGrid;
 class DateField;
@@ -14,20 +14,19 @@ class QueryModel;
 
 // Shows why a cash book action did not happen: a storage failure as an
 // error, a refusal as a message.
-void ShowBookOutcome(QWidget *parent, const BookOutcome &o);
+void ShowBookOutcome(QWidget *parent, const Outcome &o);
 
 // "금전출납부": the entries of a period in book order with their running
 // balances and the period's income, expense and difference. Entry,
 // correction, deletion (one entry or a period), recalculation, the account
 // codes, export and the printed reports start here.
-class TFrmAccount : public QDialog
+class TFrmAccount : public PeriodWindow
 {
     Q_OBJECT
 public:
     explicit TFrmAccount(QWidget *parent = nullptr);
 
     DateField *sDate, *eDate;
-    QToolBar *toolBar;
     QAction *btnSearch, *btnGaejung, *btnRecalc, *btnPrint, *btnAdd, *btnEdit, *btnDelete, *btnAcDelete,
         *btnSave, *btnClose;
     DataGrid *DBGrid;

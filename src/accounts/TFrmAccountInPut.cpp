@@ -199,7 +199,7 @@ bool TFrmAccountInPut::postEntry()
     m_row.setValue(QStringLiteral("Inpay"), edIn->value());
     m_row.setValue(QStringLiteral("Outpay"), edOut->value());
     m_row.setValue(QStringLiteral("Bigo"), edBigo->text());
-    const BookOutcome o = CashBook(Dm->db()).post(m_row);
+    const Outcome o = CashBook(Dm->db()).post(m_row);
     if (!o.ok()) {
         ShowBookOutcome(this, o);
         return false;

@@ -58,7 +58,7 @@ void TFrmDataDelete::btnDeleteClick()
     }
     if (!Prompt::confirm(this, QStringLiteral("선택한 기간의 자료를 삭제합니다.\r\r삭제 할까요?.")))
         return;
-    const BookOutcome o = CashBook(Dm->db()).deletePeriod(from, to, DateText(Clock::today()));
+    const Outcome o = CashBook(Dm->db()).deletePeriod(from, to, DateText(Clock::today()));
     if (!o.ok()) {
         ShowBookOutcome(this, o);
         return;

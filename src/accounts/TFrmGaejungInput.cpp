@@ -57,7 +57,7 @@ bool TFrmGaejungInput::save()
 {
     m_row.setValue(QStringLiteral("GaejungName"), edName->text());
     m_row.setValue(QStringLiteral("Gubun"), cbGubun->currentText());
-    const BookOutcome o = AccountCodes(Dm->db()).save(m_row);
+    const Outcome o = AccountCodes(Dm->db()).save(m_row);
     if (!o.ok()) {
         ShowBookOutcome(this, o);
         return false;

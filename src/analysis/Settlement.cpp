@@ -2,8 +2,6 @@
 #include "common/TextUtil.h"
 #include "data/AnalysisQueries.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 
 namespace {
@@ -74,8 +72,9 @@ SettlementTable Settlement::start(int kind)
     return t;
 }
 
-void Settlement::addRow(SettlementTable &t, const std::function<QVariant(int)> &value)
+void Settlement::addRow(SettlementTable &t, const QVariantList &values)
 {
+    auto value = [&values](int i) { return values.value(i); };
     QVariantList row;
     row.reserve(t.headers.size());
     for (int i = 0; i < t.textColumns; ++i)
@@ -97,11 +96,11 @@ void Settlement::finish(SettlementTable &)
     // Rows stay in the order the database groups them (the weekdays too:
     // by the text of their names), as the statement reads them.
 }
-SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &records)
+SettlementTable Settlement::fromRows(int kind, const QList<QVariantList> &rows)
 {
     SettlementTable t = start(kind);
-    for (const QSqlRecord &r : records)
-        addRow(t, [&r](int i) { return r.value(i); });
+    for (const QVariantList &r : rows)
+        addRow(t, r);
     finish(t);
     return t;
 }
@@ -109,7 +108,7 @@ SettlementTable Settlement::fromRecords(int kind, const QList<QSqlRecord> &recor
 SettlementTable Settlement::run(Database &db, int kind, const QString &from, const QString &to)
 {
     SettlementTable t = start(kind);
-    AnalysisQueries(db).settlement(kind, from, to, [&t](const QSqlQuery &q) { addRow(t, [&q](int i) { return q.value(i); }); });
+    AnalysisQueries(db).settlement(kind, from, to, [&t](const QVariantList &r) { addRow(t, r); });
     finish(t);
     return t;
 }

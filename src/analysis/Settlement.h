@@ -1,6 +1,5 @@
 #pragma once
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,12 +36,12 @@ class Settlement
 public:
     // Runs a kind over the period (kind 5 ignores it). Throws DbError.
     static SettlementTable run(Database &db, int kind, const QString &from, const QString &to);
-    // The table of records as the statement of that kind returns them.
-    static SettlementTable fromRecords(int kind, const QList<QSqlRecord> &records);
+    // The table of rows as the statement of that kind returns them.
+    static SettlementTable fromRows(int kind, const QList<QVariantList> &rows);
     static QString totalCaption() { return QStringLiteral("총계"); }
 
 private:
     static SettlementTable start(int kind);
-    static void addRow(SettlementTable &t, const std::function<QVariant(int)> &value);
+    static void addRow(SettlementTable &t, const QVariantList &values);
     static void finish(SettlementTable &t);
 };

@@ -91,15 +91,8 @@ QString TFrmAnalyze::layoutKey(int kind)
 }
 
 TFrmAnalyze::TFrmAnalyze(QWidget *parent)
-    : QDialog(parent)
+    : PeriodWindow(QStringLiteral("FrmAnalyze"), QStringLiteral("고객 분석"), parent)
 {
-    setObjectName(QStringLiteral("FrmAnalyze"));
-    setWindowTitle(QStringLiteral("고객 분석"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnSearch = toolBar->addAction(QStringLiteral("검색"), this, &TFrmAnalyze::btnSearchClick);
     btnMessage = toolBar->addAction(QStringLiteral("메세지"), this, &TFrmAnalyze::miMessageClick);
     btnSave = toolBar->addAction(QStringLiteral("저장"), this, &TFrmAnalyze::btnSaveClick);
@@ -116,15 +109,7 @@ TFrmAnalyze::TFrmAnalyze(QWidget *parent)
     cbKind->setMinimumContentsLength(14);
     connect(cbKind, &QComboBox::activated, this, [this](int) { btnSearchClick(); });
 
-    const QString today = DateText(Clock::today());
-    sDate = new DateField(this);
-    sDate->setObjectName(QStringLiteral("sDate"));
-    sDate->setCaption(QStringLiteral("시작일"));
-    sDate->setDateText(today);
-    eDate = new DateField(this);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCaption(QStringLiteral("종료일"));
-    eDate->setDateText(today);
+    makePeriod(sDate, eDate, DateText(Clock::today()));
 
     lbCount = new QLabel(QStringLiteral("자료수 : 0"), this);
     lbCount->setObjectName(QStringLiteral("lbCount"));

@@ -2,7 +2,7 @@
 #include "AnalysisFilter.h"
 #include "data/AnalysisQueries.h"
 
-#include <QDialog>
+#include "widgets/PeriodWindow.h"
 #include <functional>
 
 class DataGrid;
@@ -18,7 +18,7 @@ class QueryModel;
 // "고객 분석": the eight analysis queries with range conditions on any
 // column, one sort, hidden columns and layouts kept per kind, printing,
 // export, and the customers handed to messages, e-mail and labels.
-class TFrmAnalyze : public QDialog
+class TFrmAnalyze : public PeriodWindow
 {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public:
 
     QComboBox *cbKind = nullptr; // "선택하세요"
     DateField *sDate = nullptr, *eDate = nullptr;
-    QToolBar *toolBar = nullptr;
     QAction *btnSearch, *btnMessage, *btnSave, *btnPrint, *btnClose;
     QLabel *lbCount = nullptr; // "자료수 : n"
     DataGrid *DBGrid = nullptr;

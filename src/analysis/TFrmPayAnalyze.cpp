@@ -7,6 +7,7 @@
 #include "data/Dm.h"
 #include "printing/PagesPreview.h"
 #include "widgets/DateField.h"
+#include "widgets/FilePrompt.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridPrint.h"
 #include "widgets/OutputProgress.h"
@@ -104,15 +105,8 @@ GridTable gridOf(const SettlementTable &t)
 } // namespace
 
 TFrmPayAnalyze::TFrmPayAnalyze(QWidget *parent)
-    : QDialog(parent)
+    : PeriodWindow(QStringLiteral("FrmPayAnalyze"), QStringLiteral("결산 분석"), parent)
 {
-    setObjectName(QStringLiteral("FrmPayAnalyze"));
-    setWindowTitle(QStringLiteral("결산 분석"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto menuButton = [this](const QString &caption) {
         auto *b = new QToolButton(toolBar);
         b->setText(caption);
@@ -140,15 +134,7 @@ TFrmPayAnalyze::TFrmPayAnalyze(QWidget *parent)
     cbKind->setMinimumContentsLength(14);
     connect(cbKind, &QComboBox::activated, this, [this](int k) { runKind(k); });
 
-    const QString today = DateText(Clock::today());
-    sDate = new DateField(this);
-    sDate->setObjectName(QStringLiteral("sDate"));
-    sDate->setCaption(QStringLiteral("시작일"));
-    sDate->setDateText(today);
-    eDate = new DateField(this);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCaption(QStringLiteral("종료일"));
-    eDate->setDateText(today);
+    makePeriod(sDate, eDate, DateText(Clock::today()));
 
     auto *header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("기간"), this));
@@ -331,13 +317,10 @@ void TFrmPayAnalyze::showChart()
 
 QString TFrmPayAnalyze::askFileName(const QString &filter, const QString &title)
 {
-    QFileDialog dialog(this, title, QDir::homePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    FileQuestion q;
+    q.title = title;
+    q.filter = filter;
+    return AskForFile(this, q);
 }
 
 void TFrmPayAnalyze::saveGrid(GridExport::Format format, const QString &filter, const QString &title)

@@ -3,7 +3,7 @@
 #include "SettlementChart.h"
 #include "widgets/GridExport.h"
 
-#include <QDialog>
+#include "widgets/PeriodWindow.h"
 
 class DateField;
 class QAction;
@@ -17,7 +17,7 @@ class SettlementModel;
 // "결산 분석": the shop's transactions totalled over a period by day,
 // month, weekday, customer and product, and the value of the stock; a
 // grid with its total row and, beside it, the chart of the same rows.
-class TFrmPayAnalyze : public QDialog
+class TFrmPayAnalyze : public PeriodWindow
 {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
 
     QComboBox *cbKind = nullptr; // "선택하세요"
     DateField *sDate = nullptr, *eDate = nullptr;
-    QToolBar *toolBar = nullptr;
     QAction *miSaveExcel, *miSaveText, *miSaveChart, *miPrint, *miPrintChart, *btnClose;
     QTableView *StringGrid = nullptr;
     QChartView *ChartView = nullptr;

@@ -90,7 +90,53 @@ TFrmSales::TFrmSales(QWidget *parent)
     setWindowTitle(QStringLiteral("상품 판매"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    // Toolbar with the head count at its left.
+    QToolBar *toolbar = buildToolbar();
+    buildLists();
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(DBGrid, 3);
+    top->addWidget(buildSummary(), 2);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 0, 4, 4);
+    lay->setSpacing(4);
+    lay->addWidget(toolbar);
+    lay->addLayout(top, 1);
+    lay->addWidget(PageControl1);
+
+    for (QTableView *g : {DBGrid, DBGrid2, DBGrid3})
+        g->installEventFilter(this);
+    lbOutpay->installEventFilter(this);
+    lbBonusJanPay->installEventFilter(this);
+
+    connect(Dm, &TDm::currentCustomerChanged, this, &TFrmSales::onCurrentCustomerChanged);
+    connect(this, &TFrmSales::readingComplete, this, &TFrmSales::completeReading);
+    // Focus moved to anything of this screen but a list (the log pane, the
+    // tabs, a button reached by Tab): no list is focused, so "삭제" and "수정"
+    // act on nothing. Focus leaving for a dialog keeps the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now->window() == this && now != DBGrid && now != DBGrid2 && now != DBGrid3)
+            m_lastList = nullptr;
+    });
+    connect(Dm, &TDm::tablesReopened, m_model, &CustomerListModel::refresh);
+
+    updateHeadCount();
+    payColumns();
+    yeyakColumns();
+    // Start on the customer already current, or on the first one.
+    const QString current = Dm->currentGono();
+    if (current.isEmpty() || !locateCustomer(current)) {
+        if (hasCustomers())
+            locateCustomer(m_model->gonoAt(0));
+        else
+            Dm->clearCurrentCustomer();
+    }
+    showSummary();
+    m_lastList = DBGrid;
+    resize(1024, 720);
+}
+
+QToolBar *TFrmSales::buildToolbar()
+{
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -144,7 +190,11 @@ TFrmSales::TFrmSales(QWidget *parent)
     btnDelete->setEnabled(hasActionHandler(Action::Delete));
     btnRead->setEnabled(false);
     btnInit->setEnabled(false);
+    return toolbar;
+}
 
+void TFrmSales::buildLists()
+{
     // Customer list.
     m_model = new CustomerListModel(Dm->db(), this);
     DBGrid = new QTableView(this);
@@ -197,47 +247,6 @@ TFrmSales::TFrmSales(QWidget *parent)
     yeyakLay->setContentsMargins(2, 2, 2, 2);
     yeyakLay->addWidget(DBGrid3);
     PageControl1->addTab(yeyakPage, QStringLiteral("상담내역"));
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(DBGrid, 3);
-    top->addWidget(buildSummary(), 2);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 0, 4, 4);
-    lay->setSpacing(4);
-    lay->addWidget(toolbar);
-    lay->addLayout(top, 1);
-    lay->addWidget(PageControl1);
-
-    for (QTableView *g : {DBGrid, DBGrid2, DBGrid3})
-        g->installEventFilter(this);
-    lbOutpay->installEventFilter(this);
-    lbBonusJanPay->installEventFilter(this);
-
-    connect(Dm, &TDm::currentCustomerChanged, this, &TFrmSales::onCurrentCustomerChanged);
-    connect(this, &TFrmSales::readingComplete, this, &TFrmSales::completeReading);
-    // Focus moved to anything of this screen but a list (the log pane, the
-    // tabs, a button reached by Tab): no list is focused, so "삭제" and "수정"
-    // act on nothing. Focus leaving for a dialog keeps the list.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now->window() == this && now != DBGrid && now != DBGrid2 && now != DBGrid3)
-            m_lastList = nullptr;
-    });
-    connect(Dm, &TDm::tablesReopened, m_model, &CustomerListModel::refresh);
-
-    updateHeadCount();
-    payColumns();
-    yeyakColumns();
-    // Start on the customer already current, or on the first one.
-    const QString current = Dm->currentGono();
-    if (current.isEmpty() || !locateCustomer(current)) {
-        if (hasCustomers())
-            locateCustomer(m_model->gonoAt(0));
-        else
-            Dm->clearCurrentCustomer();
-    }
-    showSummary();
-    m_lastList = DBGrid;
-    resize(1024, 720);
 }
 
 TFrmSales::~TFrmSales() = default;

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class RowEditor;
@@ -124,6 +125,8 @@ protected:
 
 private:
     QToolButton *toolButton(const char *name, const QString &caption, const QString &hint, int icon);
+    QToolBar *buildToolbar(); // the head count and the screen's buttons
+    void buildLists();        // customers, their transactions and consultations
     QWidget *buildSummary();
     void createCustomer(const QString &gono, const QString &name, bool numberHandedOut);
     void runCustomerEntry(RowEditor &rec, bool numberHandedOut = false);

@@ -1,5 +1,6 @@
 #include "TFrmSaun.h"
 #include "widgets/DateField.h"
+#include "widgets/LineGrid.h"
 #include "common/Clock.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
@@ -30,27 +31,13 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
-QTableWidget *giftTable(const QString &name, const QStringList &heads, QWidget *parent)
+// The points are the last column.
+LineGrid *giftTable(const QString &name, const QStringList &heads, QWidget *parent)
 {
-    auto *t = new QTableWidget(0, int(heads.size()), parent);
-    t->setObjectName(name);
-    t->setHorizontalHeaderLabels(heads);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setTabKeyNavigation(false);
-    t->verticalHeader()->hide();
+    auto *t = new LineGrid(heads, name, parent);
+    t->setNumberColumns({int(heads.size()) - 1});
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
-    t->horizontalHeader()->setStretchLastSection(false);
     return t;
-}
-
-QTableWidgetItem *cell(const QString &text, bool number = false)
-{
-    auto *i = new QTableWidgetItem(text);
-    if (number)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
 }
 } // namespace
 
@@ -182,13 +169,10 @@ void TFrmSaun::loadCustomerAndGifts()
     } catch (const DbError &e) {
         Prompt::error(this, e.message());
     }
-    grdSaunpum->setRowCount(int(m_offered.size()));
-    for (int row = 0; row < m_offered.size(); ++row) {
-        const GiftChoice &g = m_offered[row];
-        grdSaunpum->setItem(row, 0, cell(g.code));
-        grdSaunpum->setItem(row, 1, cell(g.name));
-        grdSaunpum->setItem(row, 2, cell(FormatMoney(g.points), true));
-    }
+    QList<QStringList> rows;
+    for (const GiftChoice &g : m_offered)
+        rows << QStringList{g.code, g.name, FormatMoney(g.points)};
+    grdSaunpum->setRows(rows);
     if (!m_offered.isEmpty())
         grdSaunpum->setCurrentCell(0, 1);
 }
@@ -203,11 +187,10 @@ double TFrmSaun::giftTotal() const
 
 void TFrmSaun::showChosen(int currentRow)
 {
-    grdChosen->setRowCount(int(m_chosen.size()));
-    for (int row = 0; row < m_chosen.size(); ++row) {
-        grdChosen->setItem(row, 0, cell(m_chosen[row].name));
-        grdChosen->setItem(row, 1, cell(FormatMoney(m_chosen[row].points), true));
-    }
+    QList<QStringList> rows;
+    for (const GiftChoice &g : m_chosen)
+        rows << QStringList{g.name, FormatMoney(g.points)};
+    grdChosen->setRows(rows);
     if (currentRow >= 0 && !m_chosen.isEmpty())
         grdChosen->setCurrentCell(std::min(currentRow, int(m_chosen.size()) - 1), 0);
     edSumPay->setText(FormatMoney(giftTotal()));

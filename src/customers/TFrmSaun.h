@@ -1,5 +1,6 @@
 #pragma once
-#include "sales/MoneyEvent.h"
+#include "core/MoneyEvent.h"
+#include "widgets/LineGrid.h"
 #include "widgets/ListWindow.h"
 
 class DateField;
@@ -35,8 +36,8 @@ public:
     QGroupBox *GroupBox1 = nullptr;      // "고객정보"
     QLineEdit *edName = nullptr;         // "고객성명"
     QLineEdit *edBonusJanPay = nullptr;  // "적립금액"
-    QTableWidget *grdSaunpum = nullptr;  // "사은 가능 품목"
-    QTableWidget *grdChosen = nullptr;   // "사은 품목"
+    LineGrid *grdSaunpum = nullptr;  // "사은 가능 품목"
+    LineGrid *grdChosen = nullptr;   // "사은 품목"
     QLineEdit *edSumPay = nullptr;       // "사은 합계"
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;

@@ -3,6 +3,8 @@
 #include "QueryModel.h"
 #include "TableDefs.h"
 
+#include <QSqlRecord>
+
 #include <array>
 
 namespace {
@@ -347,11 +349,17 @@ QString AnalysisQueries::settlementSql(int kind, QVariantList *params, const QSt
 }
 
 void AnalysisQueries::settlement(int kind, const QString &from, const QString &to,
-                                 const std::function<void(const QSqlQuery &)> &row)
+                                 const std::function<void(const QVariantList &)> &row)
 {
     QVariantList params;
     const QString sql = settlementSql(kind, &params, from, to);
     QSqlQuery q = m_db.exec(sql, params);
-    while (q.next())
-        row(q);
+    const int columns = q.record().count();
+    QVariantList values;
+    while (q.next()) {
+        values.clear();
+        for (int i = 0; i < columns; ++i)
+            values << q.value(i);
+        row(values);
+    }
 }

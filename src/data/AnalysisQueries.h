@@ -71,7 +71,7 @@ public:
     // total, smallest first). Kind 4 counts sales and returns only.
     // Each row is handed to `row` as it is read (kind 3 over years is one
     // row per customer: no copy of the whole result is made).
-    void settlement(int kind, const QString &from, const QString &to, const std::function<void(const QSqlQuery &)> &row);
+    void settlement(int kind, const QString &from, const QString &to, const std::function<void(const QVariantList &)> &row);
     QString settlementSql(int kind, QVariantList *params, const QString &from, const QString &to) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "data/MessageQueries.h"
 #include "common/TextUtil.h"
 #include "data/Dm.h"
+#include "widgets/FilePrompt.h"
 #include "widgets/Prompt.h"
 
 #include <QComboBox>
@@ -61,7 +62,16 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("이메일 발송"));
     resize(1000, 720);
 
-    // Account.
+    QGroupBox *account = buildAccount();
+    QGroupBox *message = buildMessage();
+    buildLists();
+    buildProgress();
+    arrange(account, message);
+    connectActions();
+}
+
+QGroupBox *TFrmEmail::buildAccount()
+{
     auto *account = new QGroupBox(QStringLiteral("SMTP 계정 설정"), this);
     edSmtp = new QLineEdit(account);
     edSmtp->setObjectName(QStringLiteral("edSmtp"));
@@ -92,8 +102,11 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
         if (spPort->value() == SmtpAccount::defaultPort(other))
             spPort->setValue(SmtpAccount::defaultPort(now));
     });
+    return account;
+}
 
-    // Message.
+QGroupBox *TFrmEmail::buildMessage()
+{
     auto *message = new QGroupBox(this);
     edSubject = new QLineEdit(message);
     edSubject->setObjectName(QStringLiteral("edSubject"));
@@ -134,8 +147,11 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     attachRow->addWidget(btnAttach, 0, Qt::AlignTop);
     mf->addRow(QStringLiteral("파일 첨부"), attachRow);
     mf->addRow(QStringLiteral("본문 내용 작성"), mmBody);
+    return message;
+}
 
-    // Lists.
+void TFrmEmail::buildLists()
+{
     pcLists = new QTabWidget(this);
     pcLists->setObjectName(QStringLiteral("pcLists"));
     sgList = new QTableWidget(0, 4, pcLists);
@@ -169,8 +185,10 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     btnRead = button(QStringLiteral("명단 읽기"), "btnRead", this);
     btnCheckAll = button(QStringLiteral("모두선택"), "btnCheckAll", this);
     btnUncheckAll = button(QStringLiteral("선택해제"), "btnUncheckAll", this);
+}
 
-    // Sessions and log.
+void TFrmEmail::buildProgress()
+{
     lvSessions = new QTreeWidget(this);
     lvSessions->setObjectName(QStringLiteral("lvSessions"));
     lvSessions->setRootIsDecorated(false);
@@ -203,7 +221,10 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     btnStop = button(QStringLiteral("중지"), "btnStop", this);
     btnStop->setEnabled(false);
     btnClose = button(QStringLiteral("닫기"), "btnClose", this);
+}
 
+void TFrmEmail::arrange(QGroupBox *account, QGroupBox *message)
+{
     auto *left = new QVBoxLayout;
     left->addWidget(account);
     left->addWidget(message, 1);
@@ -233,7 +254,10 @@ TFrmEmail::TFrmEmail(QWidget *parent) : QDialog(parent)
     root->addLayout(top, 1);
     root->addWidget(mmLog);
     root->addLayout(buttons);
+}
 
+void TFrmEmail::connectActions()
+{
     connect(btnRead, &QPushButton::clicked, this, &TFrmEmail::btnReadClick);
     connect(btnCheckAll, &QPushButton::clicked, this, &TFrmEmail::btnCheckAllClick);
     connect(btnUncheckAll, &QPushButton::clicked, this, &TFrmEmail::btnUncheckAllClick);
@@ -433,8 +457,11 @@ void TFrmEmail::btnUncheckAllClick()
 
 void TFrmEmail::btnAttachClick()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("첨부"), QString(),
-                                                      QStringLiteral("All Files (*)"));
+    FileQuestion q;
+    q.title = QStringLiteral("첨부");
+    q.filter = QStringLiteral("All Files (*)");
+    q.mode = FileQuestion::OpenOne;
+    const QString path = AskForFile(this, q);
     if (!path.isEmpty())
         mmAttach->appendPlainText(path);
 }

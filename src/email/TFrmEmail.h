@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -59,6 +60,13 @@ protected:
     void done(int r) override;
 
 private:
+    // The window's parts, built once by the constructor.
+    QGroupBox *buildAccount(); // "SMTP 계정 설정"
+    QGroupBox *buildMessage();
+    void buildLists();         // recipients and the result tabs
+    void buildProgress();      // sessions, log, progress and buttons
+    void arrange(QGroupBox *account, QGroupBox *message);
+    void connectActions();
     void setTotal(int n);
     void onFinished(const SendSummary &summary);
     void onTick();

@@ -193,55 +193,19 @@ DataArchiver::DataArchiver(const DataSource &source, const QString &backupDir)
 {
 }
 
-ArchiveResult DataArchiver::archive(const QString &fileName)
+namespace {
+
+// Every file directly in the data folder, the database by a snapshot taken
+// into `snapshot`; false with r.error set.
+bool collectEntries(const DataSource &source, const QString &dataDir, const ArchiveOptions &options,
+                    const ArchiveObserver &observer, QTemporaryFile &snapshot, std::vector<Entry> &entries,
+                    ArchiveResult &r)
 {
-    ArchiveResult r;
-    struct Finish
-    {
-        const ArchiveObserver &o;
-        ~Finish()
-        {
-            if (o.finished)
-                o.finished();
-        }
-    } finish{m_observer};
-
-    // Each archive would hold every earlier one, and a restore would unpack
-    // them into the data: never inside the data folder.
-    r.error = BackupFolderRefusal(m_backupDir, m_dataDir);
-    if (!r.error.isEmpty())
-        return r;
-    if (!QDir().mkpath(m_backupDir)) {
-        r.error = QStringLiteral("백업 폴더를 만들 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(m_backupDir));
-        return r;
-    }
-    const QDir backupDir(m_backupDir);
-    const QString finalPath = backupDir.filePath(fileName);
-    const QString partPath = backupDir.filePath(temporaryPrefix() + fileName + QStringLiteral(".part"));
-    removeLeftovers(m_backupDir);
-
-    // The folder must take a new file before any work starts.
-    {
-        QFile probe(partPath);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1\r\r%2")
-                          .arg(QDir::toNativeSeparators(finalPath), probe.errorString());
-            return r;
-        }
-        probe.close();
-        QFile::remove(partPath);
-    }
-    r.archivePath = finalPath;
-    if (m_observer.archiveNamed)
-        m_observer.archiveNamed(finalPath);
-
     // Every file directly in the data folder; the database by its snapshot.
-    const QString dbPath = Database::fileNameIn(m_dataDir);
+    const QString dbPath = Database::fileNameIn(dataDir);
     const QString dbName = QFileInfo(dbPath).fileName();
-    std::vector<Entry> entries;
-    const QFileInfoList files = QDir(m_dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+    const QFileInfoList files = QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
                                                               QDir::Name | QDir::IgnoreCase);
-    QTemporaryFile snapshot(backupDir.filePath(temporaryPrefix() + QStringLiteral("snapshot-XXXXXX")));
     // The database goes in as one consistent copy, in the same form from
     // either engine.
     auto takeSnapshot = [&](Entry &e) {
@@ -250,14 +214,14 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
             return false;
         }
         snapshot.close();
-        if (m_observer.preparing)
-            m_observer.preparing(e.name);
+        if (observer.preparing)
+            observer.preparing(e.name);
         QString why;
-        const auto percent = [this](int p) {
-            if (m_observer.progress)
-                m_observer.progress(p, 0);
+        const auto percent = [&observer](int p) {
+            if (observer.progress)
+                observer.progress(p, 0);
         };
-        if (!TakeSnapshot(m_source, snapshot.fileName(), m_options.backupDate, percent, &why)) {
+        if (!TakeSnapshot(source, snapshot.fileName(), options.backupDate, percent, &why)) {
             r.error = QStringLiteral("자료 파일의 사본을 만들지 못했습니다.\r\r%1").arg(why);
             return false;
         }
@@ -267,28 +231,35 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
     };
     for (const QFileInfo &fi : files) {
         const QString name = fi.fileName();
-        if (isTransientFile(name, dbName))
+        if (DataArchiver::isTransientFile(name, dbName))
             continue;
         // On a server a database file left in the folder is not the data.
-        if (name == dbName && m_source.isServer())
+        if (name == dbName && source.isServer())
             continue;
         Entry e{name, fi.absoluteFilePath(), fi.size(), fi.lastModified().toSecsSinceEpoch()};
         if (name == dbName && !takeSnapshot(e))
-            return r;
+            return false;
         entries.push_back(e);
     }
-    if (m_source.isServer()) {
+    if (source.isServer()) {
         Entry e{dbName, QString(), 0, QDateTime::currentSecsSinceEpoch()};
         if (!takeSnapshot(e))
-            return r;
+            return false;
         // In the folder's order, as if the file were there.
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry &x) {
             return x.name.compare(dbName, Qt::CaseInsensitive) > 0;
         });
         entries.insert(at, e);
     }
+    return true;
+}
 
-    Progress progress(m_observer);
+// Packs the entries into a new archive at partPath; false with r.error set
+// and no part file left.
+bool writeArchive(const QString &partPath, const std::vector<Entry> &entries, const ArchiveObserver &observer,
+                  ArchiveResult &r)
+{
+    Progress progress(observer);
     qint64 total = 0;
     for (const Entry &e : entries)
         total += e.size;
@@ -301,13 +272,13 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
         zip_error_init_with_code(&ze, zerr);
         r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(ZipErrorText(&ze));
         zip_error_fini(&ze);
-        return r;
+        return false;
     }
     auto fail = [&](const QString &why) {
         r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(why);
         zip_discard(za);
         QFile::remove(partPath);
-        return r;
+        return false;
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         auto *s = new EntrySource;
@@ -315,7 +286,7 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
         s->progress = &progress;
         zip_error_init(&s->error);
         if (i + 1 == entries.size())
-            s->lastClosed = m_observer.saving;
+            s->lastClosed = observer.saving;
         zip_source_t *src = zip_source_function(za, entryCallback, s);
         if (!src) {
             delete s;
@@ -331,8 +302,8 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
             || zip_file_set_mtime(za, zip_uint64_t(idx), time_t(entries[i].mtime), 0) < 0)
             return fail(zipText(za));
     }
-    if (entries.empty() && m_observer.saving)
-        m_observer.saving();
+    if (entries.empty() && observer.saving)
+        observer.saving();
     if (zip_close(za) < 0)
         return fail(zipText(za));
     if (entries.empty()) {
@@ -342,9 +313,70 @@ ArchiveResult DataArchiver::archive(const QString &fileName)
             || f.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22) {
             QFile::remove(partPath);
             r.error = QStringLiteral("백업 파일을 만들지 못했습니다.\r\r%1").arg(f.errorString());
-            return r;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool DataArchiver::openTarget(const QString &partPath, const QString &finalPath, ArchiveResult &r)
+{
+    // Each archive would hold every earlier one, and a restore would unpack
+    // them into the data: never inside the data folder.
+    r.error = BackupFolderRefusal(m_backupDir, m_dataDir);
+    if (!r.error.isEmpty())
+        return false;
+    if (!QDir().mkpath(m_backupDir)) {
+        r.error = QStringLiteral("백업 폴더를 만들 수 없습니다.\r\r%1").arg(QDir::toNativeSeparators(m_backupDir));
+        return false;
+    }
+    removeLeftovers(m_backupDir);
+
+    // The folder must take a new file before any work starts.
+    {
+        QFile probe(partPath);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            r.error = QStringLiteral("백업 파일을 만들 수 없습니다.\r\r%1\r\r%2")
+                          .arg(QDir::toNativeSeparators(finalPath), probe.errorString());
+            return false;
+        }
+        probe.close();
+        QFile::remove(partPath);
+    }
+    return true;
+}
+
+ArchiveResult DataArchiver::archive(const QString &fileName)
+{
+    ArchiveResult r;
+    struct Finish
+    {
+        const ArchiveObserver &o;
+        ~Finish()
+        {
+            if (o.finished)
+                o.finished();
+        }
+    } finish{m_observer};
+
+    const QDir backupDir(m_backupDir);
+    const QString finalPath = backupDir.filePath(fileName);
+    const QString partPath = backupDir.filePath(temporaryPrefix() + fileName + QStringLiteral(".part"));
+    if (!openTarget(partPath, finalPath, r))
+        return r;
+    r.archivePath = finalPath;
+    if (m_observer.archiveNamed)
+        m_observer.archiveNamed(finalPath);
+
+    QTemporaryFile snapshot(backupDir.filePath(temporaryPrefix() + QStringLiteral("snapshot-XXXXXX")));
+    std::vector<Entry> entries;
+    if (!collectEntries(m_source, m_dataDir, m_options, m_observer, snapshot, entries, r))
+        return r;
+
+    if (!writeArchive(partPath, entries, m_observer, r))
+        return r;
     snapshot.remove();
 
     if (!SyncFile(partPath)) {

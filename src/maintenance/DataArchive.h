@@ -110,6 +110,8 @@ public:
     static QString temporaryPrefix() { return QStringLiteral(".tamvo-"); }
 
 private:
+    // The backup folder is allowed, exists and takes a new file; false with r.error set.
+    bool openTarget(const QString &partPath, const QString &finalPath, ArchiveResult &r);
     bool putInPlace(const QString &partPath, const QString &finalPath, ArchiveResult &r);
     void removeOlder(const QString &finalPath, ArchiveResult &r);
 

@@ -6,6 +6,7 @@
 #include "data/Alias.h"
 #include "data/Dm.h"
 #include "users/Session.h"
+#include "widgets/FilePrompt.h"
 #include "widgets/Prompt.h"
 
 #include <QCloseEvent>
@@ -152,27 +153,21 @@ QString TFrmRestore::selectedArchive() const
 
 QString TFrmRestore::chooseArchive()
 {
-    QFileDialog dialog(this, QStringLiteral("복구할 백업 파일"), BackupFolder(), QStringLiteral("*.ZIP (*.zip *.ZIP)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Qt's own dialog (no desktop one) would otherwise speak English.
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("찾는 위치:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("파일 이름:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("파일 형식:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("열기"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("취소"));
-    // Whole sizes and dates in its columns, whole folder names at the side
-    // (found by the names Qt gives its parts; left as they are otherwise).
-    dialog.resize(820, 480);
-    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
-        for (int c = 1; c < view->header()->count(); ++c)
-            view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    if (auto *split = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
-        split->setSizes({180, 640});
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
+    FileQuestion q;
+    q.title = QStringLiteral("복구할 백업 파일");
+    q.filter = QStringLiteral("*.ZIP (*.zip *.ZIP)");
+    q.folder = BackupFolder();
+    q.mode = FileQuestion::OpenOne;
+    return AskForFile(this, q, [](QFileDialog &dialog) {
+        // Whole sizes and dates in its columns, whole folder names at the side
+        // (found by the names Qt gives its parts; left as they are otherwise).
+        dialog.resize(820, 480);
+        if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+            for (int c = 1; c < view->header()->count(); ++c)
+                view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        if (auto *split = dialog.findChild<QSplitter *>(QStringLiteral("splitter")))
+            split->setSizes({180, 640});
+    });
 }
 
 void TFrmRestore::btnOkClick()

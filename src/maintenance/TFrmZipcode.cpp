@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "data/ZipcodeQueries.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FilePrompt.h"
 #include "widgets/Prompt.h"
 
 #include <QAction>
@@ -71,14 +72,14 @@ void TFrmZipcode::showRoadCount()
 
 void TFrmZipcode::chooseRoadFiles()
 {
-    QFileDialog dialog(this, QStringLiteral("도로명 우편번호 파일"), QDir::homePath(),
-                       QStringLiteral("도로명주소 우편번호 파일 (*.txt *.TXT)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileQuestion q;
+    q.title = QStringLiteral("도로명 우편번호 파일");
+    q.filter = QStringLiteral("도로명주소 우편번호 파일 (*.txt *.TXT)");
+    q.mode = FileQuestion::OpenMany;
+    const QStringList files = AskForFiles(this, q);
+    if (files.isEmpty())
         return;
-    importRoadFiles(dialog.selectedFiles());
+    importRoadFiles(files);
 }
 
 void TFrmZipcode::importRoadFiles(const QStringList &files)

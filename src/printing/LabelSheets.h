@@ -1,6 +1,6 @@
 #pragma once
 #include "PrintedPages.h"
-#include "sales/MoneyEvent.h"
+#include "core/MoneyEvent.h"
 
 #include <QList>
 #include <QString>

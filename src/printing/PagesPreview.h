@@ -1,6 +1,6 @@
 #pragma once
 #include "PrintedPages.h"
-#include "widgets/PreviewSource.h"
+#include "core/PreviewSource.h"
 
 // Printed paper (a statement, a sheet of labels) shown through the one print
 // preview.

@@ -1,5 +1,6 @@
 #include "PrintJob.h"
 #include "PrintedPages.h"
+#include "widgets/FilePrompt.h"
 #include "widgets/Prompt.h"
 
 #include <QDir>
@@ -10,13 +11,13 @@
 
 Outcome SavePagesAsPdf(QWidget *parent, const PrintedPages &pages)
 {
-    QFileDialog dialog(parent, QStringLiteral("PDF 파일로 저장"), QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(pages.title() + QStringLiteral(".pdf"));
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileQuestion q;
+    q.title = QStringLiteral("PDF 파일로 저장");
+    q.filter = QStringLiteral("PDF (*.pdf)");
+    q.suggested = pages.title() + QStringLiteral(".pdf");
+    QString name = AskForFile(parent, q);
+    if (name.isEmpty())
         return Outcome::refused(QStringLiteral("PDF 파일로 저장하지 않았습니다."));
-    QString name = dialog.selectedFiles().constFirst();
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
     return pages.writePdf(name);

@@ -1,5 +1,5 @@
 #pragma once
-#include "sales/Outcome.h"
+#include "core/Outcome.h"
 
 #include <QFont>
 #include <QImage>

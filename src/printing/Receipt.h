@@ -1,6 +1,6 @@
 #pragma once
 #include "PrintedPages.h"
-#include "sales/Outcome.h"
+#include "core/Outcome.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sales/MoneyEvent.h"
+#include "core/MoneyEvent.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Outcome.h"
+#include "core/Outcome.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "MoneyEvent.h"
+#include "core/MoneyEvent.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "MoneyEvent.h"
+#include "core/MoneyEvent.h"
 
 // The last money event of this program, waiting to be written on a
 // rewritable membership card. PostingService sets it right after each

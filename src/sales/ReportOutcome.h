@@ -1,5 +1,5 @@
 #pragma once
-#include "Outcome.h"
+#include "core/Outcome.h"
 #include "widgets/Prompt.h"
 
 // Shows why an action did not happen: a storage failure as an error, a

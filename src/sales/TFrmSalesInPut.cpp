@@ -1,6 +1,7 @@
 #include "TFrmSalesInPut.h"
 #include "CardCompanies.h"
 #include "PostingService.h"
+#include "widgets/LineGrid.h"
 #include "ReportOutcome.h"
 #include "SalesScratch.h"
 #include "TFrmSangpumInput.h"
@@ -105,8 +106,50 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     btnOk->setToolTip(QStringLiteral("단축키 : F9"));
     btnCancel->setToolTip(QStringLiteral("단축키 : ESC"));
     const int amountW = fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000")) + 16;
+    QLayout *header = buildHeader(amountW);
+    buildLineEditor(amountW);
+    QGroupBox *gbLines = buildLineList();
+    QGroupBox *gbPay = buildPayment(amountW);
 
-    // ---- header: kind, date, customer
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(gbPay, 1);
+    auto *okCol = new QVBoxLayout;
+    okCol->addStretch(1);
+    okCol->addWidget(chkReceipt);
+    okCol->addWidget(buttonRow());
+    bottom->addLayout(okCol);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(header);
+    lay->addWidget(gbEditor);
+    lay->addWidget(gbLines, 1);
+    lay->addLayout(bottom);
+
+    chainKeys();
+    connectRules();
+
+    const IniFile ini = TamvoIni(AppPaths::programDir());
+    chkReceipt->setChecked(ini.readBool(IniKeys::MiniPrn, IniKeys::Key0, false));
+    rbFocus[qBound(0, ini.readInteger(IniKeys::Sales, IniKeys::Key0, 1), 2)]->setChecked(true);
+
+    try {
+        // Lines a run left behind belong to no one.
+        emptyScratch();
+        if (const auto c = PayQueries(Dm->db()).customer(gono)) {
+            edName->setText(c->name);
+            edBonusJanPay->setText(FormatMoney(c->points));
+        }
+    } catch (const DbError &e) {
+        Prompt::error(this, e.message());
+    }
+    clearEditor();
+    resize(960, 640);
+}
+
+TFrmSalesInPut::~TFrmSalesInPut() = default;
+
+QLayout *TFrmSalesInPut::buildHeader(int amountW)
+{
     auto *gbKind = new QGroupBox(QStringLiteral("구분"), this);
     rbSale = new QRadioButton(QStringLiteral("판매"), gbKind);
     rbSale->setObjectName(QStringLiteral("rbSale"));
@@ -142,8 +185,11 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     dateBox->addWidget(edGDate);
     header->addLayout(dateBox);
     header->addWidget(gbCustomer, 1);
+    return header;
+}
 
-    // ---- line editor
+QGroupBox *TFrmSalesInPut::buildLineEditor(int amountW)
+{
     gbEditor = new QGroupBox(QStringLiteral("상품 추가"), this);
     gbEditor->setObjectName(QStringLiteral("gbEditor"));
     auto textBox = [this](const char *name) {
@@ -218,40 +264,38 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     ed->addWidget(btnClear, 1, 13);
     ed->setColumnStretch(3, 1);
     ed->setColumnStretch(7, 1);
+    return gbEditor;
+}
 
-    // ---- lines
+QGroupBox *TFrmSalesInPut::buildLineList()
+{
     auto *gbLines = new QGroupBox(QStringLiteral("판매 상품"), this);
-    grdLines = new QTableWidget(0, int(std::size(kLineColumns)), gbLines);
-    grdLines->setObjectName(QStringLiteral("DBGrid1"));
     QStringList heads;
-    for (const LineColumn &c : kLineColumns)
+    QList<int> numbers;
+    for (const LineColumn &c : kLineColumns) {
+        if (c.number)
+            numbers << int(heads.size());
         heads << QString::fromUtf8(c.caption);
-    grdLines->setHorizontalHeaderLabels(heads);
-    grdLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdLines->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    grdLines->verticalHeader()->setVisible(false);
-    {
-        // Each column as wide as its widest usual value or its heading, so a
-        // 9-digit product code is never cut; the name takes the rest.
-        const char *samples[] = {"000000000", "0000000000000", nullptr, "000,000,000", "0,000",
-                                 "00.00", "000,000,000", "0,000,000,000"};
-        const QFontMetrics fm = grdLines->fontMetrics();
-        for (int i = 0; i < int(std::size(samples)); ++i)
-            if (samples[i])
-                grdLines->setColumnWidth(i, std::max(fm.horizontalAdvance(QString::fromLatin1(samples[i])),
-                                                     fm.horizontalAdvance(heads.value(i)))
-                                                + 16);
-        grdLines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     }
-    grdLines->setTabKeyNavigation(false);
+    grdLines = new LineGrid(heads, QStringLiteral("DBGrid1"), gbLines);
+    grdLines->setNumberColumns(numbers);
+    grdLines->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Each column as wide as its widest usual value or its heading, so a
+    // 9-digit product code is never cut; the name takes the rest.
+    grdLines->fitColumns({{0, QStringLiteral("000000000")}, {1, QStringLiteral("0000000000000")},
+                          {3, QStringLiteral("000,000,000")}, {4, QStringLiteral("0,000")},
+                          {5, QStringLiteral("00.00")}, {6, QStringLiteral("000,000,000")},
+                          {7, QStringLiteral("0,000,000,000")}});
+    grdLines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     grdLines->installEventFilter(this);
     connect(grdLines, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { takeLineIntoEditor(row); });
     auto *linesLay = new QVBoxLayout(gbLines);
     linesLay->addWidget(grdLines);
+    return gbLines;
+}
 
-    // ---- payment
+QGroupBox *TFrmSalesInPut::buildPayment(int amountW)
+{
     auto *gbPay = new QGroupBox(QStringLiteral("결제 내용"), this);
     gbPay->setObjectName(QStringLiteral("gbPay"));
     auto payBox = [gbPay, amountW](const char *name, bool editable) {
@@ -320,21 +364,11 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     changeChoice->addWidget(rbKeepCredit);
     pg->addLayout(changeChoice, 2, 4, 1, 2);
     pg->setColumnStretch(6, 1);
+    return gbPay;
+}
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(gbPay, 1);
-    auto *okCol = new QVBoxLayout;
-    okCol->addStretch(1);
-    okCol->addWidget(chkReceipt);
-    okCol->addWidget(buttonRow());
-    bottom->addLayout(okCol);
-
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(header);
-    lay->addWidget(gbEditor);
-    lay->addWidget(gbLines, 1);
-    lay->addLayout(bottom);
-
+void TFrmSalesInPut::chainKeys()
+{
     // Enter, Up and Down move along these; the editor's own keys come first
     // (eventFilter below, installed after the chain's).
     addFieldChain({edGDate, edSangCode, edSangName, edBarCode, edDanga, edSu, edDcRate, edDcPay, edSumPay, btnAdd});
@@ -346,7 +380,10 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
                                 rbKeepCredit, btnOk, btnCancel};
     for (int i = 1; i < tabs.size(); ++i)
         setTabOrder(tabs[i - 1], tabs[i]);
+}
 
+void TFrmSalesInPut::connectRules()
+{
     // The editor's rules run on what the user types, not on what a rule sets.
     for (MoneyEdit *e : {edDanga, edSu, edDcRate, edDcPay})
         connect(e, &QLineEdit::textEdited, this, [this, e] { editorChanged(e); });
@@ -364,26 +401,7 @@ TFrmSalesInPut::TFrmSalesInPut(const QString &gono, QWidget *parent)
     });
     connect(btnAdd, &QPushButton::clicked, this, &TFrmSalesInPut::addLine);
     connect(btnClear, &QPushButton::clicked, this, &TFrmSalesInPut::clearEditor);
-
-    const IniFile ini = TamvoIni(AppPaths::programDir());
-    chkReceipt->setChecked(ini.readBool(IniKeys::MiniPrn, IniKeys::Key0, false));
-    rbFocus[qBound(0, ini.readInteger(IniKeys::Sales, IniKeys::Key0, 1), 2)]->setChecked(true);
-
-    try {
-        // Lines a run left behind belong to no one.
-        emptyScratch();
-        if (const auto c = PayQueries(Dm->db()).customer(gono)) {
-            edName->setText(c->name);
-            edBonusJanPay->setText(FormatMoney(c->points));
-        }
-    } catch (const DbError &e) {
-        Prompt::error(this, e.message());
-    }
-    clearEditor();
-    resize(960, 640);
 }
-
-TFrmSalesInPut::~TFrmSalesInPut() = default;
 
 bool TFrmSalesInPut::isReturn() const
 {
@@ -476,24 +494,17 @@ bool TFrmSalesInPut::setLines(const QList<SaleLine> &lines)
 
 void TFrmSalesInPut::showLines(int currentRow)
 {
-    grdLines->setRowCount(int(m_lines.size()));
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const SaleLine &l = m_lines[r];
-        const QString cells[] = {l.sangCode,
-                                 l.barcode,
-                                 l.sangName,
-                                 FormatNumber(l.danga, kAmount),
-                                 FormatNumber(l.su, kAmount),
-                                 FormatNumber(l.dcRate, kRate),
-                                 FormatNumber(l.dcPay, kAmount),
-                                 FormatNumber(l.amount(), kAmount)};
-        for (int c = 0; c < int(std::size(cells)); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            if (kLineColumns[c].number)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grdLines->setItem(r, c, item);
-        }
-    }
+    QList<QStringList> rows;
+    for (const SaleLine &l : m_lines)
+        rows << QStringList{l.sangCode,
+                            l.barcode,
+                            l.sangName,
+                            FormatNumber(l.danga, kAmount),
+                            FormatNumber(l.su, kAmount),
+                            FormatNumber(l.dcRate, kRate),
+                            FormatNumber(l.dcPay, kAmount),
+                            FormatNumber(l.amount(), kAmount)};
+    grdLines->setRows(rows);
     if (!m_lines.isEmpty())
         grdLines->setCurrentCell(qBound(0, currentRow, int(m_lines.size()) - 1), 2);
     // Totals: the sale and discount totals from the lines; card and points

@@ -1,5 +1,6 @@
 #pragma once
-#include "MoneyEvent.h"
+#include "core/MoneyEvent.h"
+#include "widgets/LineGrid.h"
 #include "PaymentSplit.h"
 #include "widgets/ListWindow.h"
 
@@ -11,6 +12,7 @@ class MoneyEdit;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -81,7 +83,7 @@ public:
     QPushButton *btnAdd = nullptr;    // "추가" / "수정"
     QPushButton *btnClear = nullptr;  // "초기화"
 
-    QTableWidget *grdLines = nullptr; // "판매 상품"
+    LineGrid *grdLines = nullptr; // "판매 상품"
 
     MoneyEdit *edTotSum = nullptr;    // "판매합계"
     MoneyEdit *edTotDc = nullptr;     // "할인합계"
@@ -109,6 +111,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The dialog's parts, built once by the constructor, top to bottom.
+    QLayout *buildHeader(int amountW);         // kind, date, customer
+    QGroupBox *buildLineEditor(int amountW);   // "상품 추가"
+    QGroupBox *buildLineList();                // "판매 상품"
+    QGroupBox *buildPayment(int amountW);      // "결제 내용"
+    void chainKeys();                          // Enter chains and tab order
+    void connectRules();                       // what typing recomputes
     // Makes these the lines (in SalesTmp too on one counter); false, after
     // saying why, when the scratch table could not take them.
     bool setLines(const QList<SaleLine> &lines);

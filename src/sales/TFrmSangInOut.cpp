@@ -33,15 +33,8 @@ const QString kMoney = QStringLiteral(",0;-,0");
 } // namespace
 
 TFrmSangInOut::TFrmSangInOut(QWidget *parent)
-    : QDialog(parent)
+    : PeriodWindow(QStringLiteral("FrmSangInOut"), QStringLiteral("상품 입고 반품"), parent)
 {
-    setObjectName(QStringLiteral("FrmSangInOut"));
-    setWindowTitle(QStringLiteral("상품 입고 반품"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actAdd = toolBar->addAction(QStringLiteral("추가"), this, &TFrmSangInOut::btnAddClick);
     actEdit = toolBar->addAction(QStringLiteral("수정"), this, &TFrmSangInOut::btnEditClick);
     actDelete = toolBar->addAction(QStringLiteral("삭제"), this, &TFrmSangInOut::btnDeleteClick);
@@ -201,15 +194,12 @@ void TFrmSangInOut::rebuild()
         Prompt::error(this, e.message());
         return;
     }
-    if (keep == 0 || DBGrid->locate(QStringLiteral("Num"), keep) < 0)
-        DBGrid->setCurrentRow(0);
+    keepRow(DBGrid, keep);
 }
 
 qint64 TFrmSangInOut::currentNum() const
 {
-    if (!m_built || DBGrid->isEmpty() || DBGrid->currentRow() < 0)
-        return 0;
-    return DBGrid->value(QStringLiteral("Num")).toLongLong();
+    return rowNum(DBGrid, m_built);
 }
 
 bool TFrmSangInOut::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "widgets/PeriodWindow.h"
 
 class DataGrid;
 class DateField;
@@ -14,7 +14,7 @@ class QueryModel;
 // correction and deletion go through their dialogs and StockService. The
 // list follows every change of the header (kind, dates, supplier), so what
 // is printed or saved is what is shown.
-class TFrmSangInOut : public QDialog
+class TFrmSangInOut : public PeriodWindow
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
     DateField *edFrom, *edTo;
     QLineEdit *edComCode, *edSangho;
     QLineEdit *edBuyTotal, *edReturnTotal, *edNetTotal;
-    QToolBar *toolBar;
     QAction *actAdd, *actEdit, *actDelete, *actPrint, *actSave, *actClose;
     DataGrid *DBGrid;
     QueryModel *model() const { return m_model; }

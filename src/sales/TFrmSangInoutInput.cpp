@@ -3,6 +3,7 @@
 #include "SalesScratch.h"
 #include "StockService.h"
 #include "TFrmSangpumInput.h"
+#include "widgets/LineGrid.h"
 #include "TFrmSelectCom.h"
 #include "TFrmSelectSangpum.h"
 #include "common/Clock.h"
@@ -150,16 +151,11 @@ TFrmSangInoutInput::TFrmSangInoutInput(const QString &comCode, const QString &sa
     ed->addLayout(editButtons, 0, 8, 2, 1);
 
     // ---- lines
-    grdLines = new QTableWidget(0, int(std::size(kColumns)), this);
-    grdLines->setObjectName(QStringLiteral("grdLines"));
     QStringList captions;
     for (const char *c : kColumns)
         captions << QString::fromUtf8(c);
-    grdLines->setHorizontalHeaderLabels(captions);
-    grdLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLines->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdLines->verticalHeader()->hide();
+    grdLines = new LineGrid(captions, QStringLiteral("grdLines"), this);
+    grdLines->setNumberColumns({2, 3, 4, 7});
     grdLines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grdLines->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *actLabels = new QAction(QStringLiteral("바코드 출력"), grdLines);
@@ -332,19 +328,12 @@ bool TFrmSangInoutInput::setLines(const QList<SaleLine> &lines)
 
 void TFrmSangInoutInput::showLines()
 {
-    grdLines->setRowCount(int(m_lines.size()));
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const SaleLine &l = m_lines[r];
-        const QString cells[] = {l.sangCode, l.sangName, FormatNumber(l.inPay, kAmount), FormatNumber(l.su, kAmount),
-                                 FormatNumber(l.su * l.inPay, kAmount), l.prnstatus ? QStringLiteral("True") : QStringLiteral("False"),
-                                 l.barcode, FormatNumber(l.danga, kAmount)};
-        for (int c = 0; c < int(std::size(cells)); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 2 || c == 3 || c == 4 || c == 7)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grdLines->setItem(r, c, item);
-        }
-    }
+    QList<QStringList> rows;
+    for (const SaleLine &l : m_lines)
+        rows << QStringList{l.sangCode, l.sangName, FormatNumber(l.inPay, kAmount), FormatNumber(l.su, kAmount),
+                            FormatNumber(l.su * l.inPay, kAmount), l.prnstatus ? QStringLiteral("True") : QStringLiteral("False"),
+                            l.barcode, FormatNumber(l.danga, kAmount)};
+    grdLines->setRows(rows);
 }
 
 void TFrmSangInoutInput::btnAddClick()

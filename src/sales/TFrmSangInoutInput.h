@@ -1,5 +1,6 @@
 #pragma once
-#include "MoneyEvent.h"
+#include "core/MoneyEvent.h"
+#include "widgets/LineGrid.h"
 
 #include <QDialog>
 #include <functional>
@@ -37,7 +38,7 @@ public:
     MoneyEdit *edInPay, *edSu, *edDanga;
     QComboBox *cbPrn;
     QPushButton *btnAdd, *btnClear, *btnApply, *btnCancel;
-    QTableWidget *grdLines;
+    LineGrid *grdLines;
 
 public slots:
     void btnAddClick();

@@ -172,6 +172,31 @@ void TFrmXroshot::build()
     resize(900, 640);
     auto *root = new QVBoxLayout(this);
 
+    buildAccountRow(root);
+    buildCounters(root);
+    buildReservation(root);
+
+    tabs = new QTabWidget(this);
+    root->addWidget(tabs, 1);
+
+    buildRecipientsTab();
+    buildTextTab();
+    buildVoiceTab();
+
+    memLog = new QPlainTextEdit(tabs);
+    memLog->setReadOnly(true);
+    tabs->addTab(memLog, QStringLiteral("전송결과(Message Log)  "));
+    lstFailures = new QListWidget(tabs);
+    tabs->addTab(lstFailures, QStringLiteral("전송실패 명단"));
+
+    btnSmsSend->setEnabled(false);
+    btnVoiceSend->setEnabled(false);
+
+    connectActions();
+}
+
+void TFrmXroshot::buildAccountRow(QBoxLayout *root)
+{
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("아이디"), this));
     edId = new QLineEdit(this);
@@ -191,7 +216,10 @@ void TFrmXroshot::build()
     for (QPushButton *b : {btnRegister, btnMember, btnResult, btnCharge})
         top->addWidget(b);
     root->addLayout(top);
+}
 
+void TFrmXroshot::buildCounters(QBoxLayout *root)
+{
     auto *counters = new QHBoxLayout;
     auto addCounter = [&](const QString &caption, QLabel *&value) {
         counters->addWidget(new QLabel(caption, this));
@@ -209,7 +237,10 @@ void TFrmXroshot::build()
     progress->setValue(0);
     counters->addWidget(progress, 1);
     root->addLayout(counters);
+}
 
+void TFrmXroshot::buildReservation(QBoxLayout *root)
+{
     auto *reserve = new QHBoxLayout;
     chkReserve = new QCheckBox(QStringLiteral("예약발송"), this);
     edReserveDate = new QDateEdit(this);
@@ -249,11 +280,10 @@ void TFrmXroshot::build()
     for (QWidget *w : {static_cast<QWidget *>(edReserveDate), static_cast<QWidget *>(cbHour),
                        static_cast<QWidget *>(cbMinute)})
         w->setEnabled(false);
+}
 
-    tabs = new QTabWidget(this);
-    root->addWidget(tabs, 1);
-
-    // Recipients.
+void TFrmXroshot::buildRecipientsTab()
+{
     auto *pList = new QWidget(tabs);
     auto *lList = new QVBoxLayout(pList);
     auto *listButtons = new QHBoxLayout;
@@ -272,8 +302,10 @@ void TFrmXroshot::build()
     grdList->horizontalHeader()->setStretchLastSection(true);
     lList->addWidget(grdList);
     tabs->addTab(pList, QStringLiteral("전송 명단  "));
+}
 
-    // Text message.
+void TFrmXroshot::buildTextTab()
+{
     auto *pSms = new QWidget(tabs);
     auto *lSms = new QGridLayout(pSms);
     lSms->addWidget(new QLabel(QStringLiteral("문자제목"), pSms), 0, 0);
@@ -328,8 +360,10 @@ void TFrmXroshot::build()
     lSms->setColumnStretch(1, 1);
     lSms->setColumnStretch(2, 1);
     tabs->addTab(pSms, QStringLiteral("문자  메세지   "));
+}
 
-    // Voice message.
+void TFrmXroshot::buildVoiceTab()
+{
     auto *pVoice = new QWidget(tabs);
     auto *lVoice = new QGridLayout(pVoice);
     lVoice->addWidget(new QLabel(QStringLiteral("메세지 제목"), pVoice), 0, 0);
@@ -363,16 +397,10 @@ void TFrmXroshot::build()
     lVoice->addLayout(voiceBottom, 3, 0, 1, 4);
     lVoice->setColumnStretch(1, 1);
     tabs->addTab(pVoice, QStringLiteral("음성 메세지  "));
+}
 
-    memLog = new QPlainTextEdit(tabs);
-    memLog->setReadOnly(true);
-    tabs->addTab(memLog, QStringLiteral("전송결과(Message Log)  "));
-    lstFailures = new QListWidget(tabs);
-    tabs->addTab(lstFailures, QStringLiteral("전송실패 명단"));
-
-    btnSmsSend->setEnabled(false);
-    btnVoiceSend->setEnabled(false);
-
+void TFrmXroshot::connectActions()
+{
     // Enter in a box moves on (or connects); it never clicks a button.
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);

@@ -8,6 +8,7 @@
 
 class TextGateway;
 class XroshotSession;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -84,6 +85,14 @@ protected:
 
 private:
     void build();
+    // The window's parts, top to bottom, then what each control does.
+    void buildAccountRow(QBoxLayout *root);
+    void buildCounters(QBoxLayout *root);
+    void buildReservation(QBoxLayout *root);
+    void buildRecipientsTab();
+    void buildTextTab();
+    void buildVoiceTab();
+    void connectActions();
     void send(MsgKind kind);
     void limitText(QPlainTextEdit *edit, MsgKind kind);
     void showCounters();

@@ -70,33 +70,67 @@ TFrmSetup::TFrmSetup(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmSetup"));
     setWindowTitle(QStringLiteral("기초설정"));
+    // Built in the order the keys move through them.
+    QGroupBox *reader = buildReader(), *rates = buildRates(), *other = buildOther(), *download = buildDownload(),
+              *msg = buildMessaging();
+    btnOk = new QPushButton(QStringLiteral("적용"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+
+    auto *v = new QVBoxLayout(this);
+    for (QGroupBox *group : {reader, rates, other, download, msg})
+        v->addWidget(group);
+    v->addLayout(buttons);
+    setMinimumWidth(420);
+    auto *moves = new FieldMoves(btnOk, this);
+    moves->setChain(m_order);
+    moves->setArrowFields(arrowFields(m_order));
+    moves->watch(btnOk);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (btnOkClick())
+            accept();
+    });
+
+    loadValues();
+}
+
+QLineEdit *TFrmSetup::edit(const QString &field, int width)
+{
     const TableDef *t = FindTable(QStringLiteral("Setup"));
-    QList<QWidget *> order;
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("edt") + field);
+    if (t->field(field)->isText())
+        LimitBytes(e, t->field(field)->size, Database::fieldLabel(*t->field(field)));
+    else
+        e->setAlignment(Qt::AlignRight);
+    if (width > 0)
+        e->setFixedWidth(width);
+    m_controls.insert(field, e);
+    m_order << e;
+    return e;
+}
 
-    auto edit = [&](const QString &field, int width) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("edt") + field);
-        if (t->field(field)->isText())
-            LimitBytes(e, t->field(field)->size, Database::fieldLabel(*t->field(field)));
-        else
-            e->setAlignment(Qt::AlignRight);
-        if (width > 0)
-            e->setFixedWidth(width);
-        m_controls.insert(field, e);
-        order << e;
-        return e;
-    };
-    auto combo = [&](const QString &field, const QStringList &items) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QStringLiteral("cmb") + field);
-        c->setEditable(true); // offers the values, does not restrict to them
-        c->addItems(items);
-        m_controls.insert(field, c);
-        order << c;
-        return c;
-    };
-    auto label = [this](const QString &s) { return new QLabel(s, this); };
+QComboBox *TFrmSetup::combo(const QString &field, const QStringList &items)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QStringLiteral("cmb") + field);
+    c->setEditable(true); // offers the values, does not restrict to them
+    c->addItems(items);
+    m_controls.insert(field, c);
+    m_order << c;
+    return c;
+}
 
+QLabel *TFrmSetup::label(const QString &text)
+{
+    return new QLabel(text, this);
+}
+
+QGroupBox *TFrmSetup::buildReader()
+{
     auto *reader = new QGroupBox(QStringLiteral(" 리더기 설정 "), this);
     auto *rg = new QGridLayout(reader);
     rg->addWidget(label(QStringLiteral("리더기 종류")), 0, 0);
@@ -112,7 +146,11 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     rg->addWidget(edit(QStringLiteral("ReadEnd"), 50), 2, 3);
     rg->addWidget(label(QStringLiteral("자리")), 2, 4);
     rg->setColumnStretch(5, 1);
+    return reader;
+}
 
+QGroupBox *TFrmSetup::buildRates()
+{
     auto *rates = new QGroupBox(QStringLiteral("적립율 설정"), this);
     auto *tg = new QGridLayout(rates);
     const QList<QPair<QString, QString>> levels = {{QStringLiteral("VIP"), QStringLiteral("VIP")},
@@ -128,7 +166,11 @@ TFrmSetup::TFrmSetup(QWidget *parent)
         tg->addWidget(label(QStringLiteral("%")), row, 5);
         ++row;
     }
+    return rates;
+}
 
+QGroupBox *TFrmSetup::buildOther()
+{
     auto *other = new QGroupBox(QStringLiteral("기타 설정"), this);
     auto *og = new QGridLayout(other);
     og->addWidget(label(QStringLiteral("생일/기념일 ")), 0, 0);
@@ -147,7 +189,7 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     edtBackupKeep->setAlignment(Qt::AlignRight);
     edtBackupKeep->setFixedWidth(50);
     edtBackupKeep->setToolTip(QStringLiteral("백업 폴더에 남겨 둘 최근 백업 파일의 개수입니다. 더 오래된 백업 파일은 지워집니다."));
-    order << edtBackupKeep;
+    m_order << edtBackupKeep;
     og->addWidget(edtBackupKeep, 3, 1);
     og->addWidget(label(QStringLiteral("개 (최근 백업만 남김)")), 3, 2, 1, 2);
     og->addWidget(label(QStringLiteral("내용")), 4, 0);
@@ -162,7 +204,11 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     place->setWordWrap(true);
     og->addWidget(label(QStringLiteral("자료 위치")), 5, 0);
     og->addWidget(place, 5, 1, 1, 3);
+    return other;
+}
 
+QGroupBox *TFrmSetup::buildDownload()
+{
     // Where downloads come from and the key they must be signed with: set
     // when the program was built, shown here read-only.
     auto *download = new QGroupBox(QStringLiteral("다운로드 (빌드 때 정해짐)"), this);
@@ -179,7 +225,11 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     dg->addWidget(shown(InstallSettings::downloadServer(), "edtDownloadServer"), 0, 1);
     dg->addWidget(label(QStringLiteral("서명 공개키")), 1, 0);
     dg->addWidget(shown(InstallSettings::updatePublicKey(), "edtDownloadKey"), 1, 1);
+    return download;
+}
 
+QGroupBox *TFrmSetup::buildMessaging()
+{
     // Text messages: the provider, the sender number, the opt-out line every
     // advertisement ends with, and the provider's keys (typed once, kept in a
     // file only this account may read).
@@ -192,10 +242,10 @@ TFrmSetup::TFrmSetup(QWidget *parent)
         auto *e = new QLineEdit(msg);
         e->setObjectName(QString::fromLatin1(name));
         e->setToolTip(tip);
-        order << e;
+        m_order << e;
         return e;
     };
-    order << cmbMsgProvider;
+    m_order << cmbMsgProvider;
     edtMsgSender = line("edtMsgSender", QStringLiteral("문자를 보내는 번호(회신번호). 제공업체에 등록된 번호여야 합니다."));
     edtMsgOptOut = line("edtMsgOptOut", QStringLiteral("광고 문자 끝에 붙는 무료 수신거부 안내 (정보통신망법 제50조제4항)"));
     edtMsgOptOut->setPlaceholderText(QStringLiteral("무료수신거부 080-000-0000"));
@@ -217,31 +267,11 @@ TFrmSetup::TFrmSetup(QWidget *parent)
     mg->addWidget(edtSensSecretKey, 3, 3);
     mg->setColumnStretch(1, 1);
     mg->setColumnStretch(3, 1);
+    return msg;
+}
 
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(reader);
-    v->addWidget(rates);
-    v->addWidget(other);
-    v->addWidget(download);
-    v->addWidget(msg);
-    v->addLayout(buttons);
-    setMinimumWidth(420);
-    auto *moves = new FieldMoves(btnOk, this);
-    moves->setChain(order);
-    moves->setArrowFields(arrowFields(order));
-    moves->watch(btnOk);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (btnOkClick())
-            accept();
-    });
-
+void TFrmSetup::loadValues()
+{
     try {
         const QSqlRecord r = Dm->setup();
         m_no = r.value(QStringLiteral("No"));

@@ -3,6 +3,8 @@
 #include <QMap>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -26,6 +28,18 @@ public:
     bool btnOkClick();
 
 private:
+    // A settings field's box, registered under its field and in the key order.
+    QLineEdit *edit(const QString &field, int width);
+    QComboBox *combo(const QString &field, const QStringList &items);
+    QLabel *label(const QString &text);
+    QGroupBox *buildReader();    // " 리더기 설정 "
+    QGroupBox *buildRates();     // "적립율 설정"
+    QGroupBox *buildOther();     // "기타 설정"
+    QGroupBox *buildDownload();  // read-only download server and key
+    QGroupBox *buildMessaging(); // "문자 발송 설정"
+    void loadValues();
+
     QMap<QString, QWidget *> m_controls;
+    QList<QWidget *> m_order; // Enter moves through these
     QVariant m_no;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "PreviewSource.h"
+#include "core/PreviewSource.h"
 
 #include <QDateTime>
 #include <QFont>

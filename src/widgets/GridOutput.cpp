@@ -1,4 +1,5 @@
 #include "GridOutput.h"
+#include "FilePrompt.h"
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "OutputProgress.h"
@@ -62,16 +63,15 @@ void PrintList(QWidget *parent, QTableView *grid, const QString &title)
 
 QString ExportList(QWidget *parent, QTableView *grid, const QString &defaultName)
 {
-    QFileDialog dialog(parent, QStringLiteral("저장"), QDir::homePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(GridExport::filters());
-    dialog.selectFile(defaultName);
-    AddCsvNote(&dialog);
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileQuestion q;
+    q.title = QStringLiteral("저장");
+    q.filter = GridExport::filters().join(QStringLiteral(";;"));
+    q.suggested = defaultName;
+    QString filter;
+    const QString typed = AskForFile(parent, q, [](QFileDialog &d) { AddCsvNote(&d); }, &filter);
+    if (typed.isEmpty())
         return QString();
-    const QString typed = dialog.selectedFiles().constFirst();
-    const GridExport::Format format = GridExport::formatForName(typed, GridExport::formatOfFilter(dialog.selectedNameFilter()));
+    const GridExport::Format format = GridExport::formatForName(typed, GridExport::formatOfFilter(filter));
     const QString name = GridExport::withExtension(typed, format);
     const std::optional<GridTable> table = ReadRows(parent, grid);
     if (!table) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "GridTable.h"
-#include "PreviewSource.h"
+#include "core/PreviewSource.h"
 
 #include <QDate>
 #include <QFont>

@@ -1,4 +1,5 @@
 #include "TFrmPreview.h"
+#include "FilePrompt.h"
 #include "GridPrint.h"
 #include "OutputProgress.h"
 #include "Prompt.h"
@@ -198,13 +199,13 @@ void TFrmPreview::btnPrintClick()
 
 bool TFrmPreview::btnPdfClick()
 {
-    QFileDialog dialog(this, QStringLiteral("PDF 파일로 저장"), QDir::homePath(), QStringLiteral("PDF (*.pdf)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(m_grid ? QStringLiteral("file1.pdf") : m_pages.docName() + QStringLiteral(".pdf"));
-    if (Prompt::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileQuestion q;
+    q.title = QStringLiteral("PDF 파일로 저장");
+    q.filter = QStringLiteral("PDF (*.pdf)");
+    q.suggested = m_grid ? QStringLiteral("file1.pdf") : m_pages.docName() + QStringLiteral(".pdf");
+    QString name = AskForFile(this, q);
+    if (name.isEmpty())
         return false;
-    QString name = dialog.selectedFiles().constFirst();
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
     OutputProgress progress(this, QStringLiteral("PDF 파일로 저장하는 중입니다..."));

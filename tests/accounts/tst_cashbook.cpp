@@ -148,8 +148,8 @@ void TstCashBook::entryRefusedWithoutDateOrCode()
     addEntry(env.db(), "2004-03-01", "0001", 100, 0);
     const QStringList before = dump(env.db());
     RowEditor e = newEntry(date, code, 10, 0);
-    const BookOutcome o = CashBook(env.db()).post(e);
-    QCOMPARE(int(o.kind), int(BookOutcome::Kind::Refused));
+    const Outcome o = CashBook(env.db()).post(e);
+    QCOMPARE(int(o.kind), int(Outcome::Kind::Refused));
     QCOMPARE(o.message, message);
     QVERIFY(e.isInserting());
     QCOMPARE(dump(env.db()), before);
@@ -162,7 +162,7 @@ void TstCashBook::entryWithoutCodeIsKept()
     TestEnv env;
     addEntry(env.db(), "2004-03-01", "0001", 100, 0);
     RowEditor e = newEntry(QStringLiteral("2004-03-02"), QStringLiteral("    "), 0, 40);
-    const BookOutcome o = CashBook(env.db()).post(e);
+    const Outcome o = CashBook(env.db()).post(e);
     QVERIFY2(o.ok(), qPrintable(o.message));
     QCOMPARE(AccountQueries(env.db()).entryCount(), 2);
     QCOMPARE(balances(env.db()).last(), 60.0);
@@ -174,8 +174,8 @@ void TstCashBook::removingAGoneEntryIsRefused()
     const qint64 num = addEntry(env.db(), "2004-03-01", "0001", 100, 0);
     CashBook book(env.db());
     QVERIFY(book.remove(num).ok());
-    const BookOutcome o = book.remove(num);
-    QCOMPARE(int(o.kind), int(BookOutcome::Kind::Refused));
+    const Outcome o = book.remove(num);
+    QCOMPARE(int(o.kind), int(Outcome::Kind::Refused));
     QCOMPARE(o.message, QStringLiteral("찾을 수 없습니다."));
 }
 
@@ -234,8 +234,8 @@ void TstCashBook::periodRefused()
     TestEnv env;
     addEntry(env.db(), "2004-01-10", "0001", 100, 0);
     const QStringList before = dump(env.db());
-    const BookOutcome o = CashBook(env.db()).deletePeriod(from, to, QStringLiteral("2004-08-01"));
-    QCOMPARE(int(o.kind), int(BookOutcome::Kind::Refused));
+    const Outcome o = CashBook(env.db()).deletePeriod(from, to, QStringLiteral("2004-08-01"));
+    QCOMPARE(int(o.kind), int(Outcome::Kind::Refused));
     QCOMPARE(o.message, message);
     QCOMPARE(dump(env.db()), before);
 }
@@ -264,9 +264,9 @@ void TstCashBook::failedPeriodDeletionLeavesTheBook()
     const QString file = env.db().fileName();
     const QByteArray hashBefore = TestServer::active() ? QByteArray() : fileHash(file);
 
-    const BookOutcome o = CashBook(env.db()).deletePeriod(QStringLiteral("2004-01-01"), QStringLiteral("2004-01-31"),
+    const Outcome o = CashBook(env.db()).deletePeriod(QStringLiteral("2004-01-01"), QStringLiteral("2004-01-31"),
                                                           QStringLiteral("2004-08-01"));
-    QCOMPARE(int(o.kind), int(BookOutcome::Kind::Failed));
+    QCOMPARE(int(o.kind), int(Outcome::Kind::Failed));
     QVERIFY2(o.message.contains(QStringLiteral("forced failure")), qPrintable(o.message));
     QCOMPARE(env.db().transactionDepth(), 0);
     QCOMPARE(dump(env.db()), before);
@@ -283,7 +283,7 @@ void TstCashBook::failedPostLeavesTheBook()
     failOn(env.db(), QStringLiteral("UPDATE"), QStringLiteral("OLD.\"GDate\" = '2004-03-05'"));
     const QStringList before = dump(env.db());
     RowEditor e = newEntry("2004-03-01", "0001", 100, 0);
-    QCOMPARE(int(CashBook(env.db()).post(e).kind), int(BookOutcome::Kind::Failed));
+    QCOMPARE(int(CashBook(env.db()).post(e).kind), int(Outcome::Kind::Failed));
     QVERIFY(e.isInserting());
     QCOMPARE(dump(env.db()), before);
 }
@@ -343,7 +343,7 @@ void TstCashBook::codeSaveRefusals()
     TestEnv env;
     RowEditor row = RowEditor::forInsert(QStringLiteral("GaeJung"), {{QStringLiteral("GaejungName"), name},
                                                                       {QStringLiteral("Gubun"), kind}});
-    const BookOutcome o = AccountCodes(env.db()).save(row);
+    const Outcome o = AccountCodes(env.db()).save(row);
     QCOMPARE(o.message, message);
     QCOMPARE(env.db().scalar(QStringLiteral("SELECT count(*) FROM \"GaeJung\"")).toInt(), 0);
 }

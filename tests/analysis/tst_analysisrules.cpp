@@ -8,7 +8,6 @@
 #include "data/DbError.h"
 #include "data/QueryModel.h"
 
-#include <QSqlField>
 #include <QtTest>
 
 class TstAnalysisRules : public QObject
@@ -328,18 +327,14 @@ void TstAnalysisRules::settlementKinds()
 
 void TstAnalysisRules::settlementTotalsAddExactValues()
 {
-    QSqlRecord r;
-    r.append(QSqlField(QStringLiteral("GDate"), QMetaType(QMetaType::QString)));
-    for (int i = 0; i < 8; ++i)
-        r.append(QSqlField(QStringLiteral("S%1").arg(i), QMetaType(QMetaType::Double)));
-    QList<QSqlRecord> rows;
+    QList<QVariantList> rows;
     for (int d = 1; d <= 3; ++d) {
-        r.setValue(0, QStringLiteral("2004-03-0%1").arg(d));
+        QVariantList r{QStringLiteral("2004-03-0%1").arg(d)};
         for (int i = 1; i <= 8; ++i)
-            r.setValue(i, 0.4);
+            r << 0.4;
         rows << r;
     }
-    const SettlementTable t = Settlement::fromRecords(0, rows);
+    const SettlementTable t = Settlement::fromRows(0, rows);
     QCOMPARE(t.text(0, 1), QStringLiteral("0"));
     QCOMPARE(t.text(3, 1), QStringLiteral("1")); // 1.2, not 0 + 0 + 0
 }

@@ -4,7 +4,7 @@
 // whole-table dumps to see that nothing changed; and the checks that hold
 // over the whole data whatever was posted and deleted.
 #include "data/Database.h"
-#include "sales/MoneyEvent.h"
+#include "core/MoneyEvent.h"
 
 #include <QHash>
 #include <QSet>

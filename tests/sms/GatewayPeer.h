@@ -1,21 +1,15 @@
 #pragma once
+#include "LocalPeer.h"
 #include "sms/GatewaySettings.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStringList>
-#include <QTemporaryDir>
 
-// The local gateway peer (tools/xroshot-peer.py) on 127.0.0.1 with a
-// certificate made for this run, trusted through the settings' CA file.
-class GatewayPeer
+// The local gateway peer (tools/xroshot-peer.py), trusted through the
+// settings' CA file.
+class GatewayPeer : public LocalPeer
 {
 public:
-    GatewayPeer();
-    ~GatewayPeer();
-    bool started() const { return m_port > 0; }
-    QString error() const { return m_error; }
+    GatewayPeer() : LocalPeer(QStringLiteral("xroshot-peer.py"), {}, QStringLiteral("gateway peer")) {}
     GatewaySettings settings() const;
 
     // Replaces the scenario (refusals, result codes, accounts) and forgets
@@ -24,11 +18,4 @@ public:
     QJsonArray submitted(); // every submit as received, refused and repeated ones marked
     QJsonArray binds();
     QStringList charged(); // one number per recipient charged
-
-private:
-    QJsonObject control(const QString &method, const QString &path, const QJsonObject &body = {});
-    QTemporaryDir m_dir;
-    QProcess m_proc;
-    int m_port = 0;
-    QString m_error;
 };

@@ -3,9 +3,9 @@
 
 #include <QString>
 
-// What a register action came to: done, refused with a message for the user,
-// or stopped by the storage engine (shown as an error). Nothing is written
-// unless it is done.
+// What a register, posting or cash book action came to: done, refused with
+// a message for the user, or stopped by the storage engine (shown as an
+// error). Nothing is written unless it is done.
 struct Outcome
 {
     enum class Kind { Done, Refused, Failed };
