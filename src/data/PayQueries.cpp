@@ -5,6 +5,13 @@
 #include <QSqlQuery>
 
 namespace {
+// Appended to a SELECT of rows the transaction goes on to change: locked on
+// the server until it ends. SQLite's writer is alone already.
+QString forUpdate(const Database &db)
+{
+    return db.isServer() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 const QString kCustomerFields =
     QStringLiteral("\"Num\", \"Gono\", \"gName\", \"gLevel\", \"Outpay\", \"MiPay\", \"BonusJanPay\"");
 } // namespace
@@ -13,15 +20,24 @@ const QString kCustomerFields =
 
 int PayQueries::takeDailyNumber(const QString &date)
 {
-    const QList<QSqlRecord> day = m_db.recordsKept(
-        QStringLiteral("SELECT \"Num\", \"Cnt\" FROM \"SalesCode\" WHERE \"GDate\" = ? ORDER BY \"Num\" LIMIT 1"), {date});
-    if (day.isEmpty()) {
-        m_db.insertKept(QStringLiteral("SalesCode"), {{QStringLiteral("GDate"), date}, {QStringLiteral("Cnt"), 1}});
-        return 1;
+    // One statement: the row lock it takes is the only wait between
+    // counters, and it lasts from here to the commit.
+    const QString bump = QStringLiteral("UPDATE \"SalesCode\" SET \"Cnt\" = COALESCE(\"Cnt\", 0) + 1 WHERE \"Num\" = "
+                                        "(SELECT \"Num\" FROM \"SalesCode\" WHERE \"GDate\" = ? ORDER BY \"Num\" LIMIT 1) "
+                                        "RETURNING \"Cnt\"");
+    QList<QSqlRecord> day = m_db.recordsKept(bump, {date});
+    if (!day.isEmpty())
+        return day.first().value(0).toInt();
+    // The day's first number: its row is made under the numbering lock; a
+    // counter that waited for it finds the row the other made.
+    if (const QString lock = m_db.dialect().lockNumbering(numbering()); !lock.isEmpty()) {
+        m_db.execKept(lock).finish();
+        day = m_db.recordsKept(bump, {date});
+        if (!day.isEmpty())
+            return day.first().value(0).toInt();
     }
-    const int n = day.first().value(1).toInt() + 1;
-    m_db.execKept(QStringLiteral("UPDATE \"SalesCode\" SET \"Cnt\" = ? WHERE \"Num\" = ?"), {n, day.first().value(0)}).finish();
-    return n;
+    m_db.insertKept(QStringLiteral("SalesCode"), {{QStringLiteral("GDate"), date}, {QStringLiteral("Cnt"), 1}});
+    return 1;
 }
 
 int PayQueries::dailyCount(const QString &date)
@@ -38,10 +54,12 @@ bool PayQueries::salesCodeUsed(const QString &salesCode)
 
 // --- the customer ---
 
-std::optional<PayQueries::Customer> PayQueries::firstCustomer(const QString &where, const QVariant &param)
+std::optional<PayQueries::Customer> PayQueries::firstCustomer(const QString &where, const QVariant &param, bool toChange)
 {
     const QList<QSqlRecord> r = m_db.recordsKept(
-        QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 ORDER BY \"Num\" LIMIT 1").arg(kCustomerFields, where), {param});
+        QStringLiteral("SELECT %1 FROM \"Gomast\" WHERE %2 ORDER BY \"Num\" LIMIT 1%3")
+            .arg(kCustomerFields, where, toChange ? forUpdate(m_db) : QString()),
+        {param});
     if (r.isEmpty())
         return std::nullopt;
     const QSqlRecord &c = r.first();
@@ -64,6 +82,16 @@ std::optional<PayQueries::Customer> PayQueries::customer(const QString &gono)
 std::optional<PayQueries::Customer> PayQueries::customerByKey(qint64 num)
 {
     return firstCustomer(QStringLiteral("\"Num\" = ?"), num);
+}
+
+std::optional<PayQueries::Customer> PayQueries::customerToChange(const QString &gono)
+{
+    return firstCustomer(m_db.dialect().ciEquals(QStringLiteral("Gono")), gono, true);
+}
+
+std::optional<PayQueries::Customer> PayQueries::customerToChangeByKey(qint64 num)
+{
+    return firstCustomer(QStringLiteral("\"Num\" = ?"), num, true);
 }
 
 void PayQueries::addToCustomer(qint64 num, double outpay, double points, double unpaid, const QString &visitDay)
@@ -102,9 +130,35 @@ qint64 PayQueries::insertPay(const QVariantMap &row)
     return m_db.insertKept(QStringLiteral("Pay"), row);
 }
 
-std::optional<QSqlRecord> PayQueries::payRow(qint64 num)
+qint64 PayQueries::insertPayIfNew(const QVariantMap &row)
 {
-    const QList<QSqlRecord> r = m_db.records(QStringLiteral("SELECT * FROM \"Pay\" WHERE \"Num\" = ?"), {num});
+    // Checked like every write; without a target both engines skip a row
+    // a unique key already holds, and the transaction goes on.
+    const QVariantMap v = Database::checkValues(*FindTable(QStringLiteral("Pay")), row);
+    QStringList cols, marks;
+    QVariantList params;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        cols << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    QSqlQuery &q = m_db.execKept(QStringLiteral("INSERT INTO \"Pay\" (%1) VALUES (%2) ON CONFLICT DO NOTHING%3")
+                                     .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                          m_db.dialect().returningKey(QStringLiteral("Num"))),
+                                 params);
+    qint64 num = 0;
+    if (m_db.isServer())
+        num = q.next() ? q.value(0).toLongLong() : 0;
+    else if (q.numRowsAffected() > 0)
+        num = q.lastInsertId().toLongLong();
+    q.finish();
+    return num;
+}
+
+std::optional<QSqlRecord> PayQueries::payRow(qint64 num, bool toChange)
+{
+    const QList<QSqlRecord> r = m_db.records(
+        QStringLiteral("SELECT * FROM \"Pay\" WHERE \"Num\" = ?") + (toChange ? forUpdate(m_db) : QString()), {num});
     if (r.isEmpty())
         return std::nullopt;
     return r.first();
