@@ -2,12 +2,13 @@
 // counter alone: each counter is a process of its own (this program started
 // again with --counter) posting 3-line sales to customers and products
 // picked at random, as fast as it can. Prints the sales per second of each
-// run, the share of a posting spent taking the transaction number (the
-// statement that takes it, any wait for the other counter included) and
-// checks the totals: every number of the day once and none skipped, the
-// stock and the customers' sales totals moved by exactly what was posted.
-// Targets: two counters at least 1.5 times one on 2 cores, and the number
-// under 10% of a posting. The last line is the ratio.
+// run, how long the statement that takes the transaction number runs alone
+// and beside the other counter (the difference is the wait for the other's
+// number, as a share of a posting) and checks the totals: every number of
+// the day once and none skipped, the stock and the customers' sales totals
+// moved by exactly what was posted. Targets: two counters at least 1.5
+// times one on 2 cores, and the wait under 10% of a posting. The last line
+// is the ratio.
 //   bench_counters --server [sales per counter] [customers] [products]
 // (products 3: every sale sells the same three, the busiest case.)
 #include "BenchData.h"
@@ -133,7 +134,7 @@ int runCounter(const QString &aliasFile, int which, int of, int sales, int custo
 
 struct Run
 {
-    double salesPerSecond = 0, numberingShare = 0, sold = 0, stock = 0;
+    double salesPerSecond = 0, postingMs = 0, numberingMs = 0, sold = 0, stock = 0;
 };
 
 // `counters` processes at once, `sales` each; dies on any failure.
@@ -186,7 +187,8 @@ Run runCounters(const QString &aliasFile, int counters, int sales, int customers
         run.stock += done[6].toDouble();
     }
     run.salesPerSecond = counters * sales * 1000.0 / double(qMax<qint64>(1, last - first));
-    run.numberingShare = 100.0 * numbering / posting;
+    run.postingMs = posting / (counters * sales);
+    run.numberingMs = numbering / (counters * sales);
     return run;
 }
 
@@ -265,13 +267,15 @@ int main(int argc, char **argv)
     // cold the same way (new processes, new connections).
     const Run one = runCounters(aliasFile, 1, sales, customers, products);
     std::printf("PostgreSQL: %d customers, %d products, one counter, %d 3-line sales: %.0f sales/s, "
-                "number %.1f%% of a posting\n",
-                customers, products, sales, one.salesPerSecond, one.numberingShare);
+                "a posting %.3f ms, its number %.3f ms\n",
+                customers, products, sales, one.salesPerSecond, one.postingMs, one.numberingMs);
     std::fflush(stdout);
     const Run two = runCounters(aliasFile, 2, sales, customers, products);
     std::printf("PostgreSQL: %d customers, %d products, two counters at once, %d 3-line sales each: %.0f sales/s, "
-                "number %.1f%% of a posting\n",
-                customers, products, sales, two.salesPerSecond, two.numberingShare);
+                "a posting %.3f ms, its number %.3f ms\n",
+                customers, products, sales, two.salesPerSecond, two.postingMs, two.numberingMs);
+    std::printf("waiting for the other counter's number: %.3f ms, %.1f%% of a posting\n",
+                two.numberingMs - one.numberingMs, 100.0 * (two.numberingMs - one.numberingMs) / two.postingMs);
     check(db, 3 * sales, one.sold + two.sold, one.stock + two.stock, outpayBefore, stockBefore);
     std::printf("totals checked: numbers 1..%d of the day once each, stock and sales totals as posted\n", 3 * sales);
     std::printf("two counters / one counter = %.2f\n", two.salesPerSecond / one.salesPerSecond);

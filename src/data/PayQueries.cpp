@@ -2,6 +2,8 @@
 #include "Database.h"
 #include "DeletionLog.h"
 
+#include "SalesQueries.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -38,6 +40,115 @@ int PayQueries::takeDailyNumber(const QString &date)
     }
     m_db.insertKept(QStringLiteral("SalesCode"), {{QStringLiteral("GDate"), date}, {QStringLiteral("Cnt"), 1}});
     return 1;
+}
+
+QString PayQueries::salesCode(const QString &date, int number)
+{
+    return QString(date).remove(QLatin1Char('-')) + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+namespace {
+// A bound value in a SELECT list as the server must type it to store it.
+QString typedMark(const TableDef &t, const QString &field)
+{
+    const FieldDef *f = t.field(field);
+    switch (f ? f->type : FieldType::Text) {
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        return QStringLiteral("CAST(? AS integer)");
+    case FieldType::Float:
+        return QStringLiteral("CAST(? AS double precision)");
+    default:
+        return QStringLiteral("CAST(? AS text)");
+    }
+}
+
+QString quotedList(const QStringList &fields)
+{
+    QStringList q;
+    for (const QString &f : fields)
+        q << QLatin1Char('"') + f + QLatin1Char('"');
+    return q.join(QLatin1Char(','));
+}
+} // namespace
+
+qint64 PayQueries::insertNumbered(const QString &date, QVariantMap &pay, QList<QVariantMap> &lines)
+{
+    const QString salesCodeField = QStringLiteral("SalesCode");
+    const auto stamp = [&](const QString &code) {
+        pay.insert(salesCodeField, code);
+        for (QVariantMap &l : lines)
+            l.insert(salesCodeField, code);
+    };
+    if (m_db.isServer()) {
+        // The counter, the row and its lines in one statement: the counter
+        // row is updated, the code made from it, the row written unless the
+        // code is taken, the lines written with the row's code.
+        pay.remove(salesCodeField);
+        QList<QVariantMap> rows;
+        for (QVariantMap l : std::as_const(lines)) {
+            l.remove(salesCodeField);
+            rows << Database::checkValues(*FindTable(QStringLiteral("Sales")), l);
+        }
+        const QVariantMap p = Database::checkValues(*FindTable(QStringLiteral("Pay")), pay);
+        bool sameFields = true;
+        for (const QVariantMap &r : rows)
+            sameFields = sameFields && !r.isEmpty() && r.keys() == rows.first().keys();
+        if (sameFields) {
+            QVariantList params{date, QString(date).remove(QLatin1Char('-'))};
+            QStringList payMarks;
+            for (auto it = p.begin(); it != p.end(); ++it) {
+                payMarks << typedMark(*FindTable(QStringLiteral("Pay")), it.key());
+                params << it.value();
+            }
+            QString sql = QStringLiteral(
+                              "WITH n AS (UPDATE \"SalesCode\" SET \"Cnt\" = COALESCE(\"Cnt\", 0) + 1 WHERE \"Num\" = "
+                              "(SELECT \"Num\" FROM \"SalesCode\" WHERE \"GDate\" = ? ORDER BY \"Num\" LIMIT 1) RETURNING \"Cnt\"), "
+                              "c AS (SELECT \"Cnt\", CAST(? AS text) || CASE WHEN \"Cnt\" < 100000 "
+                              "THEN lpad(CAST(\"Cnt\" AS text), 5, '0') ELSE CAST(\"Cnt\" AS text) END AS code FROM n), "
+                              "p AS (INSERT INTO \"Pay\" (%1,\"SalesCode\") SELECT %2, c.code FROM c "
+                              "ON CONFLICT DO NOTHING RETURNING \"Num\", \"SalesCode\")")
+                              .arg(quotedList(p.keys()), payMarks.join(QLatin1Char(',')));
+            if (!rows.isEmpty()) {
+                const QStringList fields = rows.first().keys();
+                QStringList values, names;
+                for (int i = 0; i < fields.size(); ++i)
+                    names << QStringLiteral("c%1").arg(i);
+                for (int k = 0; k < rows.size(); ++k) {
+                    QStringList marks{QString::number(k)};
+                    for (const QString &f : fields) {
+                        marks << typedMark(*FindTable(QStringLiteral("Sales")), f);
+                        params << rows[k].value(f);
+                    }
+                    values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+                }
+                // In the order given, as one by one they would be numbered.
+                sql += QStringLiteral(", l AS (INSERT INTO \"Sales\" (%1,\"SalesCode\") SELECT v.%2, p.\"SalesCode\" "
+                                      "FROM p CROSS JOIN (VALUES %3) AS v(ord,%4) ORDER BY v.ord RETURNING 1)")
+                           .arg(quotedList(fields), names.join(QStringLiteral(", v.")), values.join(QLatin1Char(',')),
+                                names.join(QLatin1Char(',')));
+            }
+            sql += QStringLiteral(" SELECT c.\"Cnt\", p.\"Num\", p.\"SalesCode\" FROM c LEFT JOIN p ON true");
+            for (;;) {
+                const QList<QSqlRecord> r = m_db.recordsKept(sql, params);
+                if (r.isEmpty())
+                    break; // the day has no counter row yet
+                if (!r.first().value(1).isNull()) {
+                    stamp(r.first().value(2).toString());
+                    return r.first().value(1).toLongLong();
+                }
+                // The code was taken: the counter has moved on, try the next.
+            }
+        }
+    }
+    for (;;) {
+        const QString code = salesCode(date, takeDailyNumber(date));
+        stamp(code);
+        if (const qint64 num = insertPayIfNew(pay)) {
+            SalesQueries(m_db).insertLines(lines);
+            return num;
+        }
+    }
 }
 
 int PayQueries::dailyCount(const QString &date)

@@ -27,6 +27,15 @@ public:
     // number as late as the posting allows, so other counters wait only for
     // what is written after it.
     int takeDailyNumber(const QString &date);
+    // The transaction number: the date without its hyphens and the day's
+    // running number as five digits.
+    static QString salesCode(const QString &date, int number);
+    // Takes the day's next number no transaction carries (a counter row set
+    // back skips what is used), writes the Pay row and the lines with it as
+    // their SalesCode and returns the row's Num. On the server it is one
+    // statement once the day has a counter row, so the row stays locked for
+    // that statement and the commit only.
+    qint64 insertNumbered(const QString &date, QVariantMap &pay, QList<QVariantMap> &lines);
     // The last number given out on the day; 0 before the first.
     int dailyCount(const QString &date);
     bool salesCodeUsed(const QString &salesCode);

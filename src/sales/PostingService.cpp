@@ -145,7 +145,7 @@ QVariantMap dated(const QString &gjong, const QString &gono, const QDate &day, c
 
 QString PostingService::salesCodeOf(const QString &date, int number)
 {
-    return QString(date).remove(QLatin1Char('-')) + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+    return PayQueries::salesCode(date, number);
 }
 
 std::optional<QString> PostingService::lineProblem(const SaleLine &line, int index)
@@ -159,22 +159,18 @@ void PostingService::step(const QString &name) const
         m_step(name);
 }
 
-qint64 PostingService::insertNumbered(QVariantMap &pay, const QDate &day)
+qint64 PostingService::insertNumbered(QVariantMap &pay, QList<QVariantMap> &lines, const QDate &day)
 {
-    // Last in the posting but for its lines: the day's counter row stays
-    // locked from here to the commit, and other counters wait only that
-    // long. A counter row lost or set back (an old backup of one table, a
-    // hand edit) must not hand out a number a transaction already has: the
-    // unique key refuses the row and the next number is taken.
-    PayQueries payQ(m_db);
-    const QString date = DateText(day);
-    for (;;) {
-        const QString code = salesCodeOf(date, payQ.takeDailyNumber(date));
-        step(QStringLiteral("number"));
-        pay.insert(QStringLiteral("SalesCode"), code);
-        if (const qint64 num = payQ.insertPayIfNew(pay))
-            return num;
-    }
+    // Last in the posting: the day's counter row stays locked from here to
+    // the commit, and other counters wait only that long. A number a
+    // transaction already has (a counter row lost or set back by an old
+    // backup of one table or a hand edit) is skipped.
+    const qint64 num = PayQueries(m_db).insertNumbered(DateText(day), pay, lines);
+    step(QStringLiteral("number"));
+    step(QStringLiteral("pay"));
+    if (!lines.isEmpty())
+        step(QStringLiteral("lines"));
+    return num;
 }
 
 void PostingService::moveStock(QList<std::pair<QString, int>> moves)
@@ -253,7 +249,6 @@ PostingResult PostingService::postSale(const SaleInput &in)
     try {
         Transaction tx(m_db);
         PayQueries payQ(m_db);
-        SalesQueries salesQ(m_db);
         // The balance as it is now, not as the dialog showed it, and held
         // until the commit: another counter waits before changing it.
         const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
@@ -290,14 +285,10 @@ PostingResult PostingService::postSale(const SaleInput &in)
         pay.insert(QStringLiteral("Bigo"), bigoOf(in.lines.first().sangName, int(in.lines.size())));
         if (!in.cardCompany.isEmpty())
             pay.insert(QStringLiteral("CardSa"), in.cardCompany);
-        const qint64 payNum = insertNumbered(pay, day);
-        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
-        step(QStringLiteral("pay"));
-
         QList<QVariantMap> lines;
         for (int i = 0; i < in.lines.size(); ++i) {
             const SaleLine &l = in.lines[i];
-            QVariantMap row = dated(gjong, customer->gono, day, time, code);
+            QVariantMap row = dated(gjong, customer->gono, day, time, QString());
             row.insert(QStringLiteral("SangCode"), l.sangCode);
             if (!isReturn)
                 row.insert(QStringLiteral("Barcode"), l.barcode);
@@ -309,8 +300,8 @@ PostingResult PostingService::postSale(const SaleInput &in)
             row.insert(QStringLiteral("SumPay"), signedAmount(l.amount()));
             lines << row;
         }
-        salesQ.insertLines(lines);
-        step(QStringLiteral("lines"));
+        const qint64 payNum = insertNumbered(pay, lines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
         step(QStringLiteral("commit"));
         tx.commit();
 
@@ -372,9 +363,9 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
         pay.insert(QStringLiteral("Bigo"), in.remark);
         if (!in.cardCompany.isEmpty())
             pay.insert(QStringLiteral("CardSa"), in.cardCompany);
-        const qint64 payNum = insertNumbered(pay, day);
+        QList<QVariantMap> noLines;
+        const qint64 payNum = insertNumbered(pay, noLines, day);
         const QString code = pay.value(QStringLiteral("SalesCode")).toString();
-        step(QStringLiteral("pay"));
         step(QStringLiteral("commit"));
         tx.commit();
 
@@ -416,7 +407,6 @@ PostingResult PostingService::postGift(const GiftInput &in)
     try {
         Transaction tx(m_db);
         PayQueries payQ(m_db);
-        SalesQueries salesQ(m_db);
         // The balance now: another counter may have spent points since the
         // dialog listed what the customer can afford.
         const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
@@ -435,14 +425,10 @@ PostingResult PostingService::postGift(const GiftInput &in)
             pay.insert(QString::fromLatin1(zero), 0.0);
         pay.insert(QStringLiteral("UsePoint"), total);
         pay.insert(QStringLiteral("Bigo"), bigoOf(in.gifts.first().name, int(in.gifts.size())));
-        const qint64 payNum = insertNumbered(pay, day);
-        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
-        step(QStringLiteral("pay"));
-
         QList<QVariantMap> lines;
         for (int i = 0; i < in.gifts.size(); ++i) {
             const GiftChoice &g = in.gifts[i];
-            QVariantMap row = dated(kGift, customer->gono, day, time, code);
+            QVariantMap row = dated(kGift, customer->gono, day, time, QString());
             row.insert(QStringLiteral("SangCode"), g.code);
             row.insert(QStringLiteral("SangName"), g.name);
             for (const char *zero : {"InPay", "Danga", "DcPay"})
@@ -451,8 +437,8 @@ PostingResult PostingService::postGift(const GiftInput &in)
             row.insert(QStringLiteral("SumPay"), g.points);
             lines << row;
         }
-        salesQ.insertLines(lines);
-        step(QStringLiteral("lines"));
+        const qint64 payNum = insertNumbered(pay, lines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
         step(QStringLiteral("commit"));
         tx.commit();
 

@@ -60,9 +60,9 @@ public:
     static std::optional<QString> lineProblem(const SaleLine &line, int index);
 
 private:
-    // Takes the day's next free number into the row's SalesCode and writes
-    // the row; returns its Num.
-    qint64 insertNumbered(QVariantMap &pay, const QDate &day);
+    // Takes the day's next free number into the row's and the lines'
+    // SalesCode and writes them; returns the row's Num.
+    qint64 insertNumbered(QVariantMap &pay, QList<QVariantMap> &lines, const QDate &day);
     // Stock changes (product code, change) in code order.
     void moveStock(QList<std::pair<QString, int>> moves);
     void step(const QString &name) const;
