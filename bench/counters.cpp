@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 #include <cstring>
 #include <memory>
@@ -135,6 +136,7 @@ int runCounter(const QString &aliasFile, int which, int of, int sales, int custo
 struct Run
 {
     double salesPerSecond = 0, postingMs = 0, numberingMs = 0, sold = 0, stock = 0;
+    double lockWaitShare = 0; // of the counters' time, sampled on the server
 };
 
 // `counters` processes at once, `sales` each; dies on any failure.
@@ -167,7 +169,25 @@ Run runCounters(const QString &aliasFile, int counters, int sales, int customers
         p->write("go\n");
         p->waitForBytesWritten(5000);
     }
+    // While they post, how many of them wait for a lock another holds
+    // (with customers and products apart, the day's counter row), as the
+    // server sees it.
+    Database watch(QStringLiteral("watch"));
+    watch.open(AliasSource(QStringLiteral("Tamvo")));
+    QSqlQuery waits = watch.prepared(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                    "AND datname = current_database()"));
+    qint64 samples = 0, waiting = 0;
+    for (bool running = true; running;) {
+        if (waits.exec() && waits.next())
+            waiting += waits.value(0).toInt();
+        ++samples;
+        running = false;
+        for (auto &p : procs)
+            if (p->state() != QProcess::NotRunning && !p->waitForFinished(3))
+                running = true;
+    }
     Run run;
+    run.lockWaitShare = double(waiting) / double(samples * counters);
     qint64 first = std::numeric_limits<qint64>::max(), last = 0;
     double posting = 0, numbering = 0;
     for (size_t i = 0; i < procs.size(); ++i) {
@@ -274,8 +294,8 @@ int main(int argc, char **argv)
     std::printf("PostgreSQL: %d customers, %d products, two counters at once, %d 3-line sales each: %.0f sales/s, "
                 "a posting %.3f ms, its number %.3f ms\n",
                 customers, products, sales, two.salesPerSecond, two.postingMs, two.numberingMs);
-    std::printf("waiting for the other counter's number: %.3f ms, %.1f%% of a posting\n",
-                two.numberingMs - one.numberingMs, 100.0 * (two.numberingMs - one.numberingMs) / two.postingMs);
+    std::printf("waiting for a lock the other counter holds: %.1f%% of a counter's time (sampled %s)\n",
+                100.0 * two.lockWaitShare, "on the server");
     check(db, 3 * sales, one.sold + two.sold, one.stock + two.stock, outpayBefore, stockBefore);
     std::printf("totals checked: numbers 1..%d of the day once each, stock and sales totals as posted\n", 3 * sales);
     std::printf("two counters / one counter = %.2f\n", two.salesPerSecond / one.salesPerSecond);
