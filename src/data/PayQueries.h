@@ -16,15 +16,26 @@ class PayQueries
 public:
     explicit PayQueries(Database &db) : m_db(db) {}
 
-    // The kind of number held under Transaction::lockNumbering by every money
-    // event and deletion: the daily counter, and with it the order in which
-    // balances are read and changed among several counters.
+    // The kind of number whose lock makes a day's counter row: held only by
+    // the first posting of a day, so two counters starting it make one row.
     static QString numbering() { return QStringLiteral("SalesCode"); }
 
     // --- the daily counter ---
     // The next running number of the day (date text "YYYY-MM-DD"), stored
     // at once: the day's row is made with 1 or its count goes up by one.
+    // The day's row stays locked to the end of the transaction: take the
+    // number as late as the posting allows, so other counters wait only for
+    // what is written after it.
     int takeDailyNumber(const QString &date);
+    // The transaction number: the date without its hyphens and the day's
+    // running number as five digits.
+    static QString salesCode(const QString &date, int number);
+    // Takes the day's next number no transaction carries (a counter row set
+    // back skips what is used), writes the Pay row and the lines with it as
+    // their SalesCode and returns the row's Num. On the server it is one
+    // statement once the day has a counter row, so the row stays locked for
+    // that statement and the commit only.
+    qint64 insertNumbered(const QString &date, QVariantMap &pay, QList<QVariantMap> &lines);
     // The last number given out on the day; 0 before the first.
     int dailyCount(const QString &date);
     bool salesCodeUsed(const QString &salesCode);
@@ -40,6 +51,11 @@ public:
     // ignored; nothing when there is none.
     std::optional<Customer> customer(const QString &gono);
     std::optional<Customer> customerByKey(qint64 num);
+    // The same, the row locked on a server to the end of the transaction:
+    // a balance read this way is the one the posting changes. A posting
+    // locks its customer first and products after, in code order.
+    std::optional<Customer> customerToChange(const QString &gono);
+    std::optional<Customer> customerToChangeByKey(qint64 num);
 
     // Adds to the customer's sales total, points balance and unpaid balance
     // (an empty total counts as 0; a total that does not change is not
@@ -49,7 +65,11 @@ public:
 
     // --- transactions ---
     qint64 insertPay(const QVariantMap &row); // checked like every write; returns Num
-    std::optional<QSqlRecord> payRow(qint64 num);
+    // insertPay for a row whose SalesCode may be taken already (a counter
+    // set back): 0 and nothing written then.
+    qint64 insertPayIfNew(const QVariantMap &row);
+    // With toChange, locked on a server to the end of the transaction.
+    std::optional<QSqlRecord> payRow(qint64 num, bool toChange = false);
     // Deletes the transaction row; false when it was not there.
     bool removePay(qint64 num);
 
@@ -60,7 +80,7 @@ public:
     void removeCustomerRow(qint64 num);
 
 private:
-    std::optional<Customer> firstCustomer(const QString &where, const QVariant &param);
+    std::optional<Customer> firstCustomer(const QString &where, const QVariant &param, bool toChange = false);
 
     Database &m_db;
 };

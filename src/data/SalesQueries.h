@@ -16,6 +16,8 @@ public:
 
     // --- lines of a transaction ---
     void insertLine(const QVariantMap &row); // checked like every write
+    // The lines of one transaction in one statement, in the order given.
+    void insertLines(const QList<QVariantMap> &rows);
     // Every line of the transaction number, in the order written.
     QList<QSqlRecord> linesOf(const QString &salesCode);
     int removeLinesOf(const QString &salesCode);

@@ -132,7 +132,10 @@ QList<TableDef> build()
                 real("SumPay", "합계금액")},
                // Not among the shop's named indexes: they keep the sale
                // detail and renumbering from reading every line ever sold.
-               {idx("iSalesCode", {asc("SalesCode")}), idx("iGono", {asc("Gono")}), idx("iGDate", {asc("GDate")})});
+               {idx("iSalesCode", {asc("SalesCode")}), idx("iGono", {asc("Gono")}), idx("iGDate", {asc("GDate")}),
+                // A customer's lines of a period, as Pay has: the month
+                // hand-off probes it once per customer.
+                idx("iGono_GDate", {asc("Gono"), desc("GDate")})});
     t << table("SalesTmp", "SalesTmp.DB",
                {autoinc("Num"), text("SangCode", 10, "상품코드"), text("BarCode", 20, "바코드"),
                 text("SangName", 40, "상품명"), real("InPay", "입고단가"), real("Danga", "판매단가"),

@@ -7,6 +7,7 @@
 #include "data/SalesQueries.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -144,7 +145,7 @@ QVariantMap dated(const QString &gjong, const QString &gono, const QDate &day, c
 
 QString PostingService::salesCodeOf(const QString &date, int number)
 {
-    return QString(date).remove(QLatin1Char('-')) + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+    return PayQueries::salesCode(date, number);
 }
 
 std::optional<QString> PostingService::lineProblem(const SaleLine &line, int index)
@@ -158,15 +159,31 @@ void PostingService::step(const QString &name) const
         m_step(name);
 }
 
-QString PostingService::takeSalesCode(const QString &date)
+qint64 PostingService::insertNumbered(QVariantMap &pay, QList<QVariantMap> &lines, const QDate &day)
 {
-    // A counter row lost or set back (an old backup of one table, a hand
-    // edit) must not hand out a number a transaction already has.
-    PayQueries pay(m_db);
-    for (;;) {
-        const QString code = salesCodeOf(date, pay.takeDailyNumber(date));
-        if (!pay.salesCodeUsed(code))
-            return code;
+    // Last in the posting: the day's counter row stays locked from here to
+    // the commit, and other counters wait only that long. A number a
+    // transaction already has (a counter row lost or set back by an old
+    // backup of one table or a hand edit) is skipped.
+    const qint64 num = PayQueries(m_db).insertNumbered(DateText(day), pay, lines);
+    step(QStringLiteral("number"));
+    step(QStringLiteral("pay"));
+    if (!lines.isEmpty())
+        step(QStringLiteral("lines"));
+    return num;
+}
+
+void PostingService::moveStock(QList<std::pair<QString, int>> moves)
+{
+    // In code order (letter case ignored): two postings sharing products
+    // lock their rows in one order and never wait on each other in a ring.
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const auto &a, const auto &b) { return a.first.toLower() < b.first.toLower(); });
+    SalesQueries salesQ(m_db);
+    int n = 0;
+    for (const auto &[code, delta] : moves) {
+        salesQ.addToStock(code, delta);
+        step(QStringLiteral("stock %1").arg(++n));
     }
 }
 
@@ -231,12 +248,11 @@ PostingResult PostingService::postSale(const SaleInput &in)
 
     try {
         Transaction tx(m_db);
-        tx.lockNumbering(PayQueries::numbering());
-        step(QStringLiteral("lock"));
         PayQueries payQ(m_db);
-        SalesQueries salesQ(m_db);
-        // The balance as it is now, not as the dialog showed it.
-        const std::optional<PayQueries::Customer> customer = payQ.customer(in.gono);
+        // The balance as it is now, not as the dialog showed it, and held
+        // until the commit: another counter waits before changing it.
+        const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
+        step(QStringLiteral("lock"));
         if (!customer)
             return refuse(noCustomer(in.gono));
         if (!isReturn && points > customer->points + kSlack)
@@ -244,10 +260,19 @@ PostingResult PostingService::postSale(const SaleInput &in)
                               .arg(money(customer->points), money(points)));
         const double earned = PointsRate::forLevel(customer->level, m_rates).earned(cash, card);
 
-        const QString code = takeSalesCode(DateText(day));
-        step(QStringLiteral("number"));
+        const double pointsChange = signedAmount(earned) - signedAmount(points);
+        payQ.addToCustomer(customer->num, signedAmount(saleTotal), pointsChange, signedAmount(unpaid),
+                           DateText(Clock::today()));
+        step(QStringLiteral("customer"));
+        // A line without a product code names no product.
+        QList<std::pair<QString, int>> moves;
+        for (const SaleLine &l : in.lines)
+            if (!l.sangCode.isEmpty())
+                moves.append({l.sangCode, int(-sign * l.su)});
+        moveStock(moves);
+
         const QString time = TimeText(Clock::now().time());
-        QVariantMap pay = dated(gjong, customer->gono, day, time, code);
+        QVariantMap pay = dated(gjong, customer->gono, day, time, QString());
         pay.insert(QStringLiteral("InSumPay"), signedAmount(costTotal));
         pay.insert(QStringLiteral("SumPay"), signedAmount(saleTotal));
         pay.insert(QStringLiteral("DcPay"), signedAmount(discount));
@@ -260,19 +285,10 @@ PostingResult PostingService::postSale(const SaleInput &in)
         pay.insert(QStringLiteral("Bigo"), bigoOf(in.lines.first().sangName, int(in.lines.size())));
         if (!in.cardCompany.isEmpty())
             pay.insert(QStringLiteral("CardSa"), in.cardCompany);
-        const qint64 payNum = payQ.insertPay(pay);
-        step(QStringLiteral("pay"));
-
-        const double pointsChange = pay.value(QStringLiteral("BonusPoint")).toDouble()
-                                    - pay.value(QStringLiteral("UsePoint")).toDouble();
-        payQ.addToCustomer(customer->num, signedAmount(saleTotal), pointsChange, signedAmount(unpaid),
-                           DateText(Clock::today()));
-        step(QStringLiteral("customer"));
-
         QList<QVariantMap> lines;
         for (int i = 0; i < in.lines.size(); ++i) {
             const SaleLine &l = in.lines[i];
-            QVariantMap row = dated(gjong, customer->gono, day, time, code);
+            QVariantMap row = dated(gjong, customer->gono, day, time, QString());
             row.insert(QStringLiteral("SangCode"), l.sangCode);
             if (!isReturn)
                 row.insert(QStringLiteral("Barcode"), l.barcode);
@@ -282,15 +298,10 @@ PostingResult PostingService::postSale(const SaleInput &in)
             row.insert(QStringLiteral("Su"), qint64(sign * l.su));
             row.insert(QStringLiteral("DcPay"), signedAmount(l.dcPay));
             row.insert(QStringLiteral("SumPay"), signedAmount(l.amount()));
-            salesQ.insertLine(row);
             lines << row;
-            step(QStringLiteral("line %1").arg(i + 1));
-            // A line without a product code names no product.
-            if (!l.sangCode.isEmpty()) {
-                salesQ.addToStock(l.sangCode, int(-sign * l.su));
-                step(QStringLiteral("stock %1").arg(i + 1));
-            }
         }
+        const qint64 payNum = insertNumbered(pay, lines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
         step(QStringLiteral("commit"));
         tx.commit();
 
@@ -333,17 +344,16 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
 
     try {
         Transaction tx(m_db);
-        tx.lockNumbering(PayQueries::numbering());
-        step(QStringLiteral("lock"));
         PayQueries payQ(m_db);
-        const std::optional<PayQueries::Customer> customer = payQ.customer(in.gono);
+        const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
+        step(QStringLiteral("lock"));
         if (!customer)
             return refuse(noCustomer(in.gono));
         const double earned = PointsRate::forLevel(customer->level, m_rates).earned(cash, card);
+        payQ.addToCustomer(customer->num, 0, earned, negated(received), DateText(Clock::today()));
+        step(QStringLiteral("customer"));
 
-        const QString code = takeSalesCode(DateText(day));
-        step(QStringLiteral("number"));
-        QVariantMap pay = dated(kPayment, customer->gono, day, TimeText(Clock::now().time()), code);
+        QVariantMap pay = dated(kPayment, customer->gono, day, TimeText(Clock::now().time()), QString());
         for (const char *zero : {"SumPay", "DcPay", "UsePoint", "NetPay"})
             pay.insert(QString::fromLatin1(zero), 0.0);
         pay.insert(QStringLiteral("CashPay"), cash);
@@ -353,11 +363,9 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
         pay.insert(QStringLiteral("Bigo"), in.remark);
         if (!in.cardCompany.isEmpty())
             pay.insert(QStringLiteral("CardSa"), in.cardCompany);
-        const qint64 payNum = payQ.insertPay(pay);
-        step(QStringLiteral("pay"));
-
-        payQ.addToCustomer(customer->num, 0, earned, negated(received), DateText(Clock::today()));
-        step(QStringLiteral("customer"));
+        QList<QVariantMap> noLines;
+        const qint64 payNum = insertNumbered(pay, noLines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
         step(QStringLiteral("commit"));
         tx.commit();
 
@@ -398,47 +406,39 @@ PostingResult PostingService::postGift(const GiftInput &in)
 
     try {
         Transaction tx(m_db);
-        tx.lockNumbering(PayQueries::numbering());
-        step(QStringLiteral("lock"));
         PayQueries payQ(m_db);
-        SalesQueries salesQ(m_db);
         // The balance now: another counter may have spent points since the
         // dialog listed what the customer can afford.
-        const std::optional<PayQueries::Customer> customer = payQ.customer(in.gono);
+        const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
+        step(QStringLiteral("lock"));
         if (!customer)
             return refuse(noCustomer(in.gono));
         if (total > customer->points + kSlack)
             return refuse(QStringLiteral("사은 합계가 적립금액보다 많습니다.\r\r적립금액: %1, 사은 합계: %2")
                               .arg(money(customer->points), money(total)));
+        payQ.addToCustomer(customer->num, 0, negated(total), 0, DateText(Clock::today()));
+        step(QStringLiteral("customer"));
 
-        const QString code = takeSalesCode(DateText(day));
-        step(QStringLiteral("number"));
         const QString time = TimeText(Clock::now().time());
-        QVariantMap pay = dated(kGift, customer->gono, day, time, code);
+        QVariantMap pay = dated(kGift, customer->gono, day, time, QString());
         for (const char *zero : {"SumPay", "DcPay", "CashPay", "CreditPay", "MiPay", "NetPay", "BonusPoint"})
             pay.insert(QString::fromLatin1(zero), 0.0);
         pay.insert(QStringLiteral("UsePoint"), total);
         pay.insert(QStringLiteral("Bigo"), bigoOf(in.gifts.first().name, int(in.gifts.size())));
-        const qint64 payNum = payQ.insertPay(pay);
-        step(QStringLiteral("pay"));
-
-        payQ.addToCustomer(customer->num, 0, negated(total), 0, DateText(Clock::today()));
-        step(QStringLiteral("customer"));
-
         QList<QVariantMap> lines;
         for (int i = 0; i < in.gifts.size(); ++i) {
             const GiftChoice &g = in.gifts[i];
-            QVariantMap row = dated(kGift, customer->gono, day, time, code);
+            QVariantMap row = dated(kGift, customer->gono, day, time, QString());
             row.insert(QStringLiteral("SangCode"), g.code);
             row.insert(QStringLiteral("SangName"), g.name);
             for (const char *zero : {"InPay", "Danga", "DcPay"})
                 row.insert(QString::fromLatin1(zero), 0.0);
             row.insert(QStringLiteral("Su"), 0);
             row.insert(QStringLiteral("SumPay"), g.points);
-            salesQ.insertLine(row);
             lines << row;
-            step(QStringLiteral("line %1").arg(i + 1));
         }
+        const qint64 payNum = insertNumbered(pay, lines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
         step(QStringLiteral("commit"));
         tx.commit();
 
@@ -464,31 +464,36 @@ Outcome PostingService::deleteTransaction(qint64 payNum)
     const QString gone = QStringLiteral("삭제할 거래가 없습니다.\r\r이미 삭제된 거래입니다. 목록을 다시 확인하세요.");
     try {
         Transaction tx(m_db);
-        tx.lockNumbering(PayQueries::numbering());
-        step(QStringLiteral("lock"));
         PayQueries payQ(m_db);
         SalesQueries salesQ(m_db);
-        // Read under the lock: a second delete of the same row, here or at
-        // another counter, finds it gone and undoes nothing.
-        const std::optional<QSqlRecord> t = payQ.payRow(payNum);
+        // The customer's row is locked before the transaction's, as a
+        // posting and a customer's deletion lock them. Read locked: a second
+        // delete of the same row, here or at another counter, finds it gone
+        // and undoes nothing.
+        const std::optional<QSqlRecord> seen = payQ.payRow(payNum);
+        if (!seen)
+            return Outcome::refused(gone);
+        std::optional<PayQueries::Customer> customer = payQ.customerToChange(seen->value(QStringLiteral("Gono")).toString());
+        const std::optional<QSqlRecord> t = payQ.payRow(payNum, true);
+        step(QStringLiteral("lock"));
         if (!t)
             return Outcome::refused(gone);
+        if (t->value(QStringLiteral("Gono")) != seen->value(QStringLiteral("Gono")))
+            customer = payQ.customerToChange(t->value(QStringLiteral("Gono")).toString());
         const QString gjong = t->value(QStringLiteral("Gjong")).toString();
         const QString code = t->value(QStringLiteral("SalesCode")).toString();
 
         if (!code.isEmpty()) {
-            const QList<QSqlRecord> lines = salesQ.linesOf(code);
-            for (int i = 0; i < lines.size(); ++i) {
-                const QSqlRecord &l = lines[i];
+            QList<std::pair<QString, int>> moves;
+            for (const QSqlRecord &l : salesQ.linesOf(code)) {
                 const QString kind = l.value(QStringLiteral("Gjong")).toString();
                 const QString sangCode = l.value(QStringLiteral("SangCode")).toString();
                 // Sold goods come back, returned goods go out again; a gift
                 // line moves no stock even when its code is a product's.
-                if ((kind == kSale || kind == kReturn) && !sangCode.isEmpty()) {
-                    salesQ.addToStock(sangCode, l.value(QStringLiteral("Su")).toInt());
-                    step(QStringLiteral("stock %1").arg(i + 1));
-                }
+                if ((kind == kSale || kind == kReturn) && !sangCode.isEmpty())
+                    moves.append({sangCode, l.value(QStringLiteral("Su")).toInt()});
             }
+            moveStock(moves);
             salesQ.removeLinesOf(code);
             step(QStringLiteral("lines"));
         }
@@ -498,7 +503,7 @@ Outcome PostingService::deleteTransaction(qint64 payNum)
         const double used = t->value(QStringLiteral("UsePoint")).toDouble();
         const double unpaid = t->value(QStringLiteral("MiPay")).toDouble();
         const double paidIn = t->value(QStringLiteral("CashPay")).toDouble() + t->value(QStringLiteral("CreditPay")).toDouble();
-        if (const auto customer = payQ.customer(t->value(QStringLiteral("Gono")).toString())) {
+        if (customer) {
             if (gjong == kSale || gjong == kReturn)
                 payQ.addToCustomer(customer->num, negated(sumPay), used - bonus, negated(unpaid));
             else if (gjong == kPayment)
@@ -522,10 +527,9 @@ Outcome PostingService::deleteCustomer(qint64 customerNum)
 {
     try {
         Transaction tx(m_db);
-        tx.lockNumbering(PayQueries::numbering());
-        step(QStringLiteral("lock"));
         PayQueries payQ(m_db);
-        const std::optional<PayQueries::Customer> customer = payQ.customerByKey(customerNum);
+        const std::optional<PayQueries::Customer> customer = payQ.customerToChangeByKey(customerNum);
+        step(QStringLiteral("lock"));
         if (!customer)
             return Outcome::refused(QStringLiteral("삭제할 고객이 없습니다.\r\r이미 삭제된 고객입니다. 목록을 다시 확인하세요."));
         payQ.removeRowsOfNumber(customer->gono);

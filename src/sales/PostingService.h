@@ -2,7 +2,11 @@
 #include "core/MoneyEvent.h"
 #include "PointsRate.h"
 
+#include <QDate>
+#include <QList>
+#include <QVariantMap>
 #include <functional>
+#include <utility>
 #include <optional>
 
 class Database;
@@ -13,9 +17,11 @@ class Database;
 // at all. Bad input is refused with a Korean message before anything is
 // written; a storage failure rolls everything back (Outcome::Failed).
 //
-// Every posting and deletion holds the daily counter's numbering lock, so
-// on a shared server two counters neither take one number nor read a
-// balance the other is about to change.
+// On a shared server a posting locks its customer's row first (so no two
+// counters change one balance from the same reading), then the products'
+// rows in code order, and takes the transaction number last: the day's
+// counter row is held only from there to the commit, so two counters post
+// side by side, never take one number and leave none unused.
 class PostingService
 {
 public:
@@ -38,8 +44,9 @@ public:
     // number. Stock stays as it is: goods sold stay sold.
     Outcome deleteCustomer(qint64 customerNum);
 
-    // Called after each write of a posting, with its name ("number", "pay",
-    // "customer", "line 1", "stock 1", ..., "commit" just before the commit).
+    // Called after each write of a posting, with its name ("lock" once the
+    // customer's row is read, "customer", "stock 1", ..., "number", "pay",
+    // "lines", "commit" just before the commit).
     // For tests that stop a posting half-way; a DbError thrown here fails the
     // posting like a storage error.
     void setStepHook(std::function<void(const QString &)> hook) { m_step = std::move(hook); }
@@ -53,7 +60,11 @@ public:
     static std::optional<QString> lineProblem(const SaleLine &line, int index);
 
 private:
-    QString takeSalesCode(const QString &date);
+    // Takes the day's next free number into the row's and the lines'
+    // SalesCode and writes them; returns the row's Num.
+    qint64 insertNumbered(QVariantMap &pay, QList<QVariantMap> &lines, const QDate &day);
+    // Stock changes (product code, change) in code order.
+    void moveStock(QList<std::pair<QString, int>> moves);
     void step(const QString &name) const;
 
     Database &m_db;

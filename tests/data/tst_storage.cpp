@@ -438,6 +438,9 @@ void TstStorage::codeAndDateConditionsUseIndexes_data()
                                       << QVariantList{"2004-03-01", "2004-03-31"} << "Sales_iGDate";
     QTest::newRow("lines of a transaction") << "SELECT * FROM \"Sales\" WHERE \"SalesCode\" = ?"
                                             << QVariantList{"2004030700001"} << "Sales_iSalesCode";
+    QTest::newRow("a customer's lines of a month")
+        << "SELECT 1 FROM \"Sales\" WHERE %CI(Gono) AND \"GDate\" >= ? AND \"GDate\" <= ?"
+        << QVariantList{"00001", "2004-03-01", "2004-03-31"} << "Sales_iGono_GDate";
 }
 
 void TstStorage::codeAndDateConditionsUseIndexes()
@@ -448,6 +451,7 @@ void TstStorage::codeAndDateConditionsUseIndexes()
     TestEnv env;
     Database &db = env.db();
     QVERIFY2(db.indexExists(index), qPrintable(index));
+    sql.replace("%CI(Gono)", db.dialect().ciEquals("Gono"));
     QString plan;
     if (db.isServer()) {
         // Tiny tables are read whole on a server; the question is whether an index can serve.

@@ -235,10 +235,10 @@ QStringList holdPoints()
         for (const char *s : steps)
             points << QString::fromLatin1(op) + QLatin1Char(':') + QString::fromLatin1(s);
     };
-    add("sale", {"lock", "number", "pay", "customer", "line 1", "stock 1", "line 2", "stock 2", "line 3", "commit"});
-    add("return", {"lock", "number", "pay", "customer", "line 1", "stock 1", "line 2", "commit"});
-    add("payment", {"lock", "number", "pay", "customer", "commit"});
-    add("gift", {"lock", "number", "pay", "customer", "line 1", "line 2", "commit"});
+    add("sale", {"lock", "customer", "stock 1", "stock 2", "stock 3", "number", "pay", "lines", "commit"});
+    add("return", {"lock", "customer", "stock 1", "stock 2", "number", "pay", "lines", "commit"});
+    add("payment", {"lock", "customer", "number", "pay", "commit"});
+    add("gift", {"lock", "customer", "number", "pay", "lines", "commit"});
     add("delete", {"lock", "stock 1", "stock 2", "lines", "customer", "pay", "commit"});
     add("delete customer", {"lock", "rows", "customer", "commit"});
     return points;
