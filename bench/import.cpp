@@ -11,6 +11,7 @@
 #include "widgets/GridExport.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace bench;
@@ -105,13 +106,13 @@ int main(int argc, char **argv)
             }
             timer.start();
             db.exec(QStringLiteral("BEGIN"));
-            QSqlQuery q(db.sql());
-            q.prepare(QStringLiteral("INSERT INTO \"Gomast\" (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')));
+            // Through the dialect, which folds the names as the server keeps them.
+            QSqlQuery q = db.prepared(QStringLiteral("INSERT INTO \"Gomast\" (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')));
             for (const ImportRow &r : plan.rows) {
                 for (int i = 0; i < fields.size(); ++i)
                     q.bindValue(i, r.values.value(fields[i]));
                 if (!q.exec()) {
-                    std::fprintf(stderr, "raw insert failed\n");
+                    std::fprintf(stderr, "raw insert failed: %s\n", qPrintable(q.lastError().text()));
                     return 1;
                 }
             }
