@@ -13,6 +13,7 @@
 #include "data/Dm.h"
 #include "data/TableDefs.h"
 #include "import/DataImport.h"
+#include "sales/PostingService.h"
 #include "widgets/GridExport.h"
 
 #include <QApplication>
@@ -388,6 +389,43 @@ private slots:
         // The ledger sums are the customers' balances.
         QCOMPARE(env.db().scalar("SELECT SUM(\"MiPay\") FROM \"Pay\"").toDouble(),
                  env.db().scalar("SELECT SUM(\"MiPay\") FROM \"Gomast\"").toDouble());
+    }
+
+    // The posting itself refuses what no import plan should hand it, and
+    // writes nothing then.
+    void openingPostingRefuses_data()
+    {
+        QTest::addColumn<QString>("gono");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<double>("unpaid");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such customer") << "00099" << "2026-12-17" << 100.0 << 0.0 << "00099";
+        QTest::newRow("no such day") << "00001" << "2026-02-30" << 100.0 << 0.0 << "거래일이 올바른 날짜가 아닙니다.";
+        QTest::newRow("negative points") << "00001" << "2026-12-17" << 0.0 << -5.0 << "이월 적립금은 0 이상이어야 합니다.";
+        QTest::newRow("fraction of a won") << "00001" << "2026-12-17" << 10.5 << 0.0 << "'미수금액'은(는) 원 단위로 입력하세요.";
+        QTest::newRow("nothing") << "00001" << "2026-12-17" << 0.0 << 0.0 << "이월할 미수금이나 적립금이 없습니다.";
+    }
+
+    void openingPostingRefuses()
+    {
+        QFETCH(QString, gono);
+        QFETCH(QString, date);
+        QFETCH(double, unpaid);
+        QFETCH(double, points);
+        QFETCH(QString, message);
+        TestEnv env;
+        fillShop(env);
+        const QString before = dump(env.db());
+        OpeningInput in;
+        in.gono = gono;
+        in.date = date;
+        in.unpaid = unpaid;
+        in.points = points;
+        const PostingResult r = PostingService(env.db(), RateSettings()).postOpening(in);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.message().contains(message), qPrintable(r.message()));
+        QCOMPARE(dump(env.db()), before);
     }
 
     // A storage failure after some rows were written, or a cancel, leaves
