@@ -158,8 +158,11 @@ QStringList DataImport::rememberedMapping(const IniFile &ini, ImportKind kind, c
     if (kept.isEmpty())
         return ImportRules::autoMapping(kind, header);
     QStringList m = kept.split(QLatin1Char(','));
-    if (m.size() != header.size())
+    if (m.size() != ImportRules::ownColumns(header).size())
         return ImportRules::autoMapping(kind, header);
+    // The reason and row columns of a saved file of refused rows stay out.
+    while (m.size() < header.size())
+        m << QString();
     // A field this version does not know (or one chosen twice) is dropped.
     QSet<QString> seen;
     for (QString &f : m) {
@@ -172,7 +175,8 @@ QStringList DataImport::rememberedMapping(const IniFile &ini, ImportKind kind, c
 
 void DataImport::rememberMapping(IniFile &ini, ImportKind kind, const QStringList &header, const QStringList &mapping)
 {
-    ini.writeString(QStringLiteral("ImportMapping"), ImportRules::layoutKey(kind, header), mapping.join(QLatin1Char(',')));
+    ini.writeString(QStringLiteral("ImportMapping"), ImportRules::layoutKey(kind, header),
+                    mapping.mid(0, ImportRules::ownColumns(header).size()).join(QLatin1Char(',')));
 }
 
 ImportPlan DataImport::plan(const Sheet &sheet, const QStringList &mappingIn)

@@ -234,9 +234,17 @@ QStringList ImportRules::autoMapping(ImportKind kind, const QStringList &header)
     return r;
 }
 
+QStringList ImportRules::ownColumns(const QStringList &header)
+{
+    QStringList h = header;
+    if (h.size() >= 2 && h.last() == refusedLineCaption() && h.at(h.size() - 2) == refusedReasonCaption())
+        h.resize(h.size() - 2);
+    return h;
+}
+
 QString ImportRules::layoutKey(ImportKind kind, const QStringList &header)
 {
-    const QByteArray h = QCryptographicHash::hash((table(kind) + QChar(0x1f) + header.join(QChar(0x1f))).toUtf8(),
+    const QByteArray h = QCryptographicHash::hash((table(kind) + QChar(0x1f) + ownColumns(header).join(QChar(0x1f))).toUtf8(),
                                                   QCryptographicHash::Sha256);
     return QString::fromLatin1(h.toHex().left(24));
 }

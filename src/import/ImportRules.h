@@ -56,8 +56,13 @@ public:
     // and punctuation ignored. A field goes to its first column only.
     static QStringList autoMapping(ImportKind kind, const QStringList &header);
     // A key for a header row, so a mapping chosen once comes back for the
-    // next file of the same layout.
+    // next file of the same layout (a saved file of refused rows included).
     static QString layoutKey(ImportKind kind, const QStringList &header);
+    // The two columns a saved file of refused rows has after the file's own.
+    static QString refusedReasonCaption() { return QStringLiteral("받지 않는 까닭"); }
+    static QString refusedLineCaption() { return QStringLiteral("원래 행"); }
+    // The header without those two columns.
+    static QStringList ownColumns(const QStringList &header);
 
     // A telephone number as 010-1234-5678, 02-123-4567, 031-123-4567,
     // 1588-1234 or 0505-123-4567; nothing when it is not a Korean number.

@@ -486,7 +486,8 @@ void TFrmDataImport::btnSaveRefusedClick()
     GridTable t;
     for (const QString &h : m_sheet.header)
         t.columns << GridTable::Column{h, false};
-    t.columns << GridTable::Column{QStringLiteral("받지 않는 까닭"), false} << GridTable::Column{QStringLiteral("원래 행"), false};
+    t.columns << GridTable::Column{ImportRules::refusedReasonCaption(), false}
+              << GridTable::Column{ImportRules::refusedLineCaption(), false};
     const QList<RefusedRow> rows = m_plan.refused;
     const int width = int(m_sheet.header.size());
     t.rows = int(rows.size());

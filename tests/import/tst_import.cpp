@@ -197,6 +197,9 @@ private slots:
         // Another layout, or another kind, starts from the headers again.
         QCOMPARE(DataImport::rememberedMapping(ini, ImportKind::Customers, {"이름", "비고"}), (QStringList{"gName", "Memo"}));
         QCOMPARE(DataImport::rememberedMapping(ini, ImportKind::Suppliers, header), (QStringList{"", "Memo", ""}));
+        // A saved file of refused rows is the same layout.
+        QCOMPARE(DataImport::rememberedMapping(ini, ImportKind::Customers, header + QStringList{"받지 않는 까닭", "원래 행"}),
+                 (QStringList{"gName", "Chuimi", "Memo", "", ""}));
     }
 
     // Each bad row with the reason the preview gives for it; the rows before

@@ -26,6 +26,12 @@
 
 namespace {
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QComboBox *fieldBox(TFrmDataImport &f, int row)
 {
     return qobject_cast<QComboBox *>(f.gridMap->cellWidget(row, 2));
@@ -153,6 +159,17 @@ private slots:
         QCOMPARE(back.header.mid(0, 5), (QStringList{"성명", "휴대폰", "생일", "양음", "좋아하는 것"}));
         QCOMPARE(back.rows.size(), 1);
         QCOMPARE(back.rows[0].cells.mid(0, 5), (QStringList{"이둘", "02-123-4567", "2026-02-30", "", "낚시"}));
+
+        // Fixed and brought in again: the mapping chosen for the first file
+        // (the hobby column by hand) comes back; the reason stays out.
+        imp::writeFile(saved, QString::fromUtf8(readAll(saved)).replace("2026-02-30", "2026-02-28").replace("02-123-4567", "010-3333-4444").toUtf8());
+        TFrmDataImport again;
+        again.edFile->setText(saved);
+        again.btnNext->click();
+        QCOMPARE(again.mapping(), (QStringList{"gName", "HandPhone", "BirthDay", "BEm", "Chuimi", "", ""}));
+        again.btnNext->click();
+        QCOMPARE(again.plan().refused.size(), 0);
+        QCOMPARE(again.plan().rows.value(0).values.value("Chuimi").toString(), QStringLiteral("낚시"));
         QCOMPARE(env.prompt()->unusedAnswers(), 0);
     }
 
