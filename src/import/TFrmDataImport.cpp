@@ -249,7 +249,10 @@ bool TFrmDataImport::readFile()
         edFile->setFocus();
         return false;
     }
-    m_sheet = SheetReader::read(QDir::fromNativeSeparators(path));
+    {
+        BusyCursor busy; // a large workbook takes a few seconds
+        m_sheet = SheetReader::read(QDir::fromNativeSeparators(path));
+    }
     if (!m_sheet.ok()) {
         Prompt::error(this, m_sheet.error);
         return false;
@@ -317,7 +320,10 @@ bool TFrmDataImport::makePlan()
     job.setToday(Clock::today());
     job.setReadEnd(CustomerService::readEnd(Dm->setupValue(QStringLiteral("ReadEnd"))));
     job.setOpeningDate(edDate->text());
-    m_plan = job.plan(m_sheet, m);
+    {
+        BusyCursor busy;
+        m_plan = job.plan(m_sheet, m);
+    }
     if (!m_plan.ok()) {
         Prompt::error(this, m_plan.error);
         return false;
