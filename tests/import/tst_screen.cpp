@@ -82,6 +82,8 @@ private slots:
 
         f.edFile->setText(QDir::toNativeSeparators(csv));
         f.cbKind->setCurrentIndex(f.cbKind->findText(QStringLiteral("고객")));
+        ScreenShot(&f, QStringLiteral("import-file.png"));
+        f.edFile->setFocus();
         QTest::keyClick(f.edFile, Qt::Key_Return);
         QCOMPARE(f.page(), 1);
         QVERIFY(f.lbFileInfo->text().contains(QStringLiteral("3행, 5열")));
