@@ -10,6 +10,7 @@
 #include "customers/TFrmSales.h"
 #include "devices/CardDevices.h"
 #include "email/TFrmEmail.h"
+#include "import/TFrmDataImport.h"
 #include "maintenance/ExitBackup.h"
 #include "maintenance/TFrmBackup.h"
 #include "maintenance/TFrmDataRebuild.h"
@@ -50,6 +51,7 @@ void RegisterScreens(TFrmMain *main)
     main->registerScreen(QStringLiteral("menuEventDay"), [](QWidget *p) { return new TFrmBirthDayCalcu(p); });
     main->registerScreen(QStringLiteral("menuRestore"), [](QWidget *p) { return new TFrmRestore(p); });
     main->registerScreen(QStringLiteral("menuDeleteLog"), [](QWidget *p) { return new TFrmDeleteLog(p); });
+    main->registerScreen(QStringLiteral("menuDataImport"), [](QWidget *p) { return new TFrmDataImport(p); });
     main->registerScreen(QStringLiteral("menuAbout"), [](QWidget *p) { return new TFrmAbout(p); });
     main->registerScreen(QStringLiteral("menuReport1"), [](QWidget *p) { return new TFrmAnalyze(p); });
     main->registerScreen(QStringLiteral("menuReport2"), [](QWidget *p) { return new TFrmPayAnalyze(p); });

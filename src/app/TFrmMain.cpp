@@ -57,7 +57,7 @@ TFrmMain::TFrmMain(QWidget *parent)
         {" 기초 항목", "menuSetup", "기초 설정"},
         {"자료관리", "menuBackup", "자료 백업"},        {"자료관리", "menuDataRebuild", "자료 정리"},
         {"자료관리", "menuEventDay", "금년 생일/기념 정리"}, {"자료관리", "menuRestore", "자료 복구"},
-        {"자료관리", "menuDeleteLog", "삭제 기록"},
+        {"자료관리", "menuDeleteLog", "삭제 기록"},     {"자료관리", "menuDataImport", "자료 가져오기"},
         {"분  석", "menuReport1", "등록 분석"},         {"분  석", "menuReport2", "결산 분석"},
         {"도움말", "menuAbout", "About"},               {"도움말", "menuHelp", "도움말"},
         {"도움말", "menuUpdate", "프로그램 업데이트"},  {"도움말", "menuUtilDown", "유틸리티 다운로드"},

@@ -64,6 +64,16 @@ struct PaymentInput
     QString cardCompany;
 };
 
+// A balance carried over from before the program (an import).
+struct OpeningInput
+{
+    QString gono;
+    QString date;
+    double unpaid = 0; // below 0: money the customer has in credit
+    double points = 0;
+    QString remark;    // empty: "이월 잔액"
+};
+
 // A gift as chosen from the catalogue (Saunpum).
 struct GiftChoice
 {

@@ -385,6 +385,64 @@ PostingResult PostingService::postPayment(const PaymentInput &in)
     return r;
 }
 
+PostingResult PostingService::postOpening(const OpeningInput &in)
+{
+    PostingResult r;
+    auto refuse = [&r](const QString &message) {
+        r.outcome = Outcome::refused(message);
+        return r;
+    };
+    QDate day;
+    if (const auto bad = readDate(in.date, &day))
+        return refuse(*bad);
+    if (!std::isfinite(in.unpaid) || !std::isfinite(in.points) || in.points < 0)
+        return refuse(QStringLiteral("이월 적립금은 0 이상이어야 합니다."));
+    if (const auto bad = wholeWon(QStringLiteral("미수금액"), in.unpaid))
+        return refuse(*bad);
+    if (const auto bad = wholeWon(QStringLiteral("적립금액"), in.points))
+        return refuse(*bad);
+    if (in.unpaid == 0 && in.points == 0)
+        return refuse(QStringLiteral("이월할 미수금이나 적립금이 없습니다."));
+
+    try {
+        Transaction tx(m_db);
+        PayQueries payQ(m_db);
+        const std::optional<PayQueries::Customer> customer = payQ.customerToChange(in.gono);
+        step(QStringLiteral("lock"));
+        if (!customer)
+            return refuse(noCustomer(in.gono));
+        // Not a visit: the visit count and the last visit stay.
+        payQ.addToCustomer(customer->num, 0, in.points, in.unpaid, QString());
+        step(QStringLiteral("customer"));
+        // A sale of nothing that leaves the balance unpaid and grants the
+        // points: sales totals stay as they were, every unpaid and points
+        // sum takes the balance in.
+        QVariantMap pay = dated(kSale, customer->gono, day, QStringLiteral("00:00"), QString());
+        for (const char *zero : {"InSumPay", "SumPay", "DcPay", "CashPay", "CreditPay", "UsePoint", "NetPay"})
+            pay.insert(QString::fromLatin1(zero), 0.0);
+        pay.insert(QStringLiteral("MiPay"), in.unpaid == 0 ? 0.0 : in.unpaid);
+        pay.insert(QStringLiteral("BonusPoint"), in.points);
+        pay.insert(QStringLiteral("Bigo"), in.remark.isEmpty() ? QStringLiteral("이월 잔액") : in.remark);
+        QList<QVariantMap> noLines;
+        const qint64 payNum = insertNumbered(pay, noLines, day);
+        const QString code = pay.value(QStringLiteral("SalesCode")).toString();
+        step(QStringLiteral("commit"));
+        tx.commit();
+
+        pay.insert(QStringLiteral("Num"), payNum);
+        r.salesCode = code;
+        r.payNum = payNum;
+        r.pay = pay;
+        r.gono = customer->gono;
+        r.customerName = customer->name;
+        r.pointsBalance = customer->points + in.points;
+    } catch (const DbError &e) {
+        r = PostingResult();
+        r.outcome = Outcome::failed(e);
+    }
+    return r;
+}
+
 PostingResult PostingService::postGift(const GiftInput &in)
 {
     PostingResult r;

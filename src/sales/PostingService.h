@@ -34,6 +34,10 @@ public:
     PostingResult postPayment(const PaymentInput &in);
     // Points exchanged for gifts ("사은"); stock is not touched.
     PostingResult postGift(const GiftInput &in);
+    // A customer's balance brought over from earlier bookkeeping: a dated
+    // "판매" row of no goods whose unpaid amount and points are the
+    // balance, so ledgers, statements and analysis all count it. Not a visit.
+    PostingResult postOpening(const OpeningInput &in);
 
     // Undoes the transaction (Pay row Num) exactly: stock of its sold and
     // returned lines, the customer's totals, then its lines and its row go.

@@ -21,7 +21,7 @@ const QHash<QString, Rule> &rules()
         {QStringLiteral("menuSetup"), {true, false}},     {QStringLiteral("menuRestore"), {true, false}},
         {QStringLiteral("menuReport1"), {true, false}},   {QStringLiteral("menuReport2"), {true, false}},
         {QStringLiteral("menuAbout"), {true, true}},      {QStringLiteral("menuUpdate"), {true, true}},
-        {QStringLiteral("menuDeleteLog"), {true, false}},
+        {QStringLiteral("menuDeleteLog"), {true, false}}, {QStringLiteral("menuDataImport"), {true, false}},
     };
     return r;
 }

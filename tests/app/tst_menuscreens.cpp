@@ -32,6 +32,7 @@ private slots:
         QTest::newRow("analysis") << "menuReport1" << "고객 분석" << false;
         QTest::newRow("settlement") << "menuReport2" << "결산 분석" << false;
         QTest::newRow("deletion log") << "menuDeleteLog" << "삭제 기록" << false;
+        QTest::newRow("data import") << "menuDataImport" << "자료 가져오기" << false;
     }
     void menuOpensTheScreen()
     {

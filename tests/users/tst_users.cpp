@@ -238,7 +238,7 @@ void TstUsers::gating()
 {
     QFETCH(QString, level);
     QFETCH(QStringList, on);
-    QCOMPARE(MenuGating::gatedItems().size(), 17);
+    QCOMPARE(MenuGating::gatedItems().size(), 18);
     for (const QString &item : MenuGating::gatedItems())
         QVERIFY2(MenuGating::isEnabled(item, level) == on.contains(item), qPrintable(item));
     for (const char *always : {"menuLogoff", "menuQuit", "menuBackup", "menuDataRebuild", "menuEventDay", "menuHelp",
