@@ -86,11 +86,11 @@ public:
         if (!proc.waitForStarted(5000))
             return "python3 did not start";
         // The server writes its port once it listens.
-        QTest::qWaitFor([&] {
+        const bool settled = QTest::qWaitFor([&] {
             port = readFile(portFile).trimmed().toInt();
             return port > 0 || proc.state() != QProcess::Running;
         }, 30000);
-        return port > 0 ? QString() : QStringLiteral("the release server did not start");
+        return settled && port > 0 ? QString() : QStringLiteral("the release server did not start");
     }
     ~ReleaseServer()
     {
