@@ -2,6 +2,7 @@
 // cell is read, which rows are refused and why, the rows as stored, and
 // that an import lands whole or not at all, even when it is killed.
 #include "ImportTestUtil.h"
+#include "support/ChildHold.h"
 #include "support/TestEnv.h"
 
 #include "common/AppPaths.h"
@@ -23,7 +24,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
 
@@ -96,7 +96,7 @@ int runKillChild(const QString &programDir, const QString &csv)
         if (written >= 1000) {
             std::fprintf(stdout, "HOLD\n");
             std::fflush(stdout);
-            QThread::sleep(120);
+            holdUntilKilled();
         }
     });
     const ImportResult r = job.run(sheet, ImportRules::autoMapping(ImportKind::Customers, sheet.header));
